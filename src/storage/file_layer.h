@@ -1,0 +1,94 @@
+#pragma once
+// The one door to files: DOS-style handles, one shared error record, a retry hook for opens
+// and creates, a line reader, mask-list searches and path helpers. Operations never show
+// messages; they return -1 (or 0) and leave the error in the record.
+
+#include <cstdint>
+
+namespace kelpo {
+
+using Handle = int16_t;  // -1 means failure
+
+enum OpenMode : int { kOpenRead = 0, kOpenReadWrite = 2, kOpenReadShared = 64 };
+
+// Search flags: bits 0-6 attribute mask, plus these.
+enum : uint16_t { kFindAcceptAll = 128, kFindSkipDots = 256 };
+enum : uint16_t {
+  kAttrReadOnly = 1,
+  kAttrHidden = 2,
+  kAttrSystem = 4,
+  kAttrVolume = 8,
+  kAttrDirectory = 16,
+  kAttrArchive = 32
+};
+
+struct FileError {
+  int16_t code;
+  int16_t error_class;
+  int16_t action;
+  int16_t locus;
+};
+
+int16_t file_error_code();
+int16_t file_error_class();
+int16_t file_error_action();
+int16_t file_error_locus();
+const FileError& file_error();
+
+// operation 0 = open, 1 = create; non-zero asks for another attempt
+using RetryHook = int16_t (*)(int operation, int16_t error_code, const char* path);
+RetryHook set_retry_hook(RetryHook hook);
+int set_line_end(int c);
+int set_line_limit(int n);
+
+Handle file_open(const char* path, int mode);
+Handle file_create(const char* path, int attributes);
+int file_close(Handle h);
+int file_read(Handle h, void* buffer, int count);
+int file_write(Handle h, const void* buffer, int count);
+int file_truncate(Handle h);
+int32_t file_seek(Handle h, int32_t offset, int origin);
+int32_t file_tell(Handle h);
+int32_t file_length(Handle h);
+int file_at_end(Handle h);
+int32_t file_size(const char* path);
+int file_delete(const char* path);
+int file_rename(const char* old_path, const char* new_path);
+int file_commit(Handle h);
+int32_t file_copy(const char* source, const char* destination);
+int32_t file_copy_bytes(Handle source, Handle destination, int32_t count);
+
+// The buffer must hold min(line limit, 2048) + 1 bytes.
+char* read_line(Handle h, char* buffer);
+int write_line(Handle h, const char* text);
+int write_text(Handle h, const char* text);
+int32_t count_lines(Handle h);
+
+int file_exists(const char* name_or_mask, int attribute_mask);
+int files_exist(const char* mask_list, int attribute_mask);
+char* find_first(const char* mask_list, int flags, char* name_out);
+char* find_next(char* name_out);
+char* found_path(char* out);
+int count_files(const char* mask_list, int flags);
+int delete_files(const char* mask_list);
+
+char* search_path(const char* name, char* result);
+char* search_dirs(const char* name, const char* dir_list, char* result);
+
+// Any output may be nullptr.
+void split_path(const char* path, char* drive, char* dir, char* name, char* ext);
+char* merge_path(const char* drive, const char* dir, const char* name, const char* ext,
+                 char* out);
+char* file_name_of(const char* path, char* out);
+int drive_of(const char* path);
+
+char* file_date_text(const char* path, char* out);
+char* file_time_text(const char* path, char* out);
+int set_file_date(const char* path, int year, int month, int day);
+int set_file_time(const char* path, int hours, int minutes, int seconds);
+int set_attribute_bits(const char* path, int bits, bool on);
+int has_archive_bit(const char* path);
+int raise_handle_limit(int wanted);
+int system_file_count();
+
+}  // namespace kelpo
