@@ -4,6 +4,7 @@
 // Coordinates are 0-based (row, column); rectangles are top, left, bottom, right, inclusive.
 
 #include <cstdint>
+#include <memory>
 
 namespace kelpo {
 
@@ -47,14 +48,19 @@ void put_repeated(int row, int col, const char* text, int count, int attr);  // 
 void put_field(int row, int col, const char* text, Attribute attr, int width);
 void fill_screen(Attribute attr, const char* text);
 void fill_region(int top, int left, int bottom, int right, Attribute attr, uint8_t ch);
-void scroll_region(int top, int left, int bottom, int right, int lines, Attribute attr,
-                   uint8_t ch);
+void scroll_region(int top, int left, int bottom, int right, int lines, Attribute attr, uint8_t ch);
 
-enum RecolourMode { kRecolourSet, kRecolourSwap, kRecolourAnd, kRecolourOr, kRecolourXor,
-                    kRecolourMap };
+enum RecolourMode {
+  kRecolourSet,
+  kRecolourSwap,
+  kRecolourAnd,
+  kRecolourOr,
+  kRecolourXor,
+  kRecolourMap
+};
 // ch == 0 keeps characters; kRecolourMap uses fg_table/bg_table (16 entries each)
-void recolour_region(int top, int left, int bottom, int right, RecolourMode mode,
-                     Attribute value, uint8_t ch, const uint8_t* fg_table = nullptr,
+void recolour_region(int top, int left, int bottom, int right, RecolourMode mode, Attribute value,
+                     uint8_t ch, const uint8_t* fg_table = nullptr,
                      const uint8_t* bg_table = nullptr);
 void read_region(int top, int left, int bottom, int right, Cell* out);
 void write_region(int top, int left, int bottom, int right, const Cell* cells);
@@ -90,18 +96,18 @@ KeyCode menu_key_to_translated(KeyCode menu_key);
 // Key codes of the translated set.
 namespace key {
 constexpr KeyCode kEnter = 13, kEsc = 27, kBackspace = 8, kTab = 9, kSpace = 32;
-constexpr KeyCode kF1 = 28, kF2 = -1, kF3 = -2, kF4 = -3, kF5 = -4, kF6 = -5, kF7 = -6,
-                  kF8 = -7, kF9 = -8, kF10 = -9;
+constexpr KeyCode kF1 = 28, kF2 = -1, kF3 = -2, kF4 = -3, kF5 = -4, kF6 = -5, kF7 = -6, kF8 = -7,
+                  kF9 = -8, kF10 = -9;
 constexpr KeyCode kShiftF1 = -10, kCtrlF1 = -20, kAltF1 = -30;  // F1..F10 run downwards
 constexpr KeyCode kF11 = -40, kF12 = -41, kShiftF11 = -42, kShiftF12 = -43, kCtrlF11 = -44,
                   kCtrlF12 = -45, kAltF11 = -46, kAltF12 = -47;
 constexpr KeyCode kHome = 1, kUp = 5, kPgUp = 18, kLeft = 19, kRight = 4, kEnd = 6, kDown = 24,
                   kPgDn = 3, kIns = 22, kDel = 7;
-constexpr KeyCode kCtrlLeft = 26, kCtrlRight = 2, kCtrlEnd = 23, kCtrlPgDn = 30,
-                  kCtrlHome = 29, kCtrlPgUp = 31;
+constexpr KeyCode kCtrlLeft = 26, kCtrlRight = 2, kCtrlEnd = 23, kCtrlPgDn = 30, kCtrlHome = 29,
+                  kCtrlPgUp = 31;
 constexpr KeyCode kAltBase = 256;  // 256 + scan code
-constexpr KeyCode kAltW = 273, kAltP = 281, kAltA = 286, kAltS = 287, kAltF = 289,
-                  kAltG = 290, kAltJ = 292;
+constexpr KeyCode kAltW = 273, kAltP = 281, kAltA = 286, kAltS = 287, kAltF = 289, kAltG = 290,
+                  kAltJ = 292;
 }  // namespace key
 
 // Menu-set codes.
@@ -116,8 +122,8 @@ constexpr KeyCode kHome = static_cast<KeyCode>(0x8047), kUp = static_cast<KeyCod
 }  // namespace menu_key
 
 // Start-up and shutdown of the display (the backend is chosen by the platform layer).
-bool screen_open();   // false when the terminal is refused (message already printed)
-void screen_close();  // blanks in 0x07, cursor at 0,0, terminal given back
+bool screen_open();     // false when the terminal is refused (message already printed)
+void screen_close();    // blanks in 0x07, cursor at 0,0, terminal given back
 void screen_suspend();  // hand the terminal to a child program
 void screen_resume();   // take it back and repaint
 void screen_flush();    // send the changed cells (done by every key wait)
@@ -127,4 +133,25 @@ void screen_flush();    // send the changed cells (done by every key wait)
 namespace kelpo {
 // Del is read as Esc by read_key while this is on (the `Use_Del_As_Esc` setting).
 void set_use_del_as_esc(bool on);
+}  // namespace kelpo
+
+namespace kelpo {
+// Output reaches the display at every key wait and at screen_flush(); a long loop that shows
+// progress without reading keys calls screen_flush() itself.
+
+int screen_rows();           // rows of the grid (screen_last_row() + 1)
+const Cell* screen_cells();  // the screen's own cells, rows x 80, whatever the draw target
+int cursor_visible();        // 1 while the cursor is shown
+int cursor_shape();
+
+// A key that is already typed, in the translated set, or 0; never waits.
+KeyCode take_pending_key();
+// The last key any reader returned, in the menu set (F11 and F12 forms included).
+KeyCode last_menu_key();
+
+class ScreenBackend;
+// Puts the screen module in its start-up state on `backend` (used by screen_open and by the
+// scripted screen of the tests).
+void screen_attach(std::unique_ptr<ScreenBackend> backend);
+ScreenBackend* screen_backend();  // nullptr before the first screen_open
 }  // namespace kelpo
