@@ -1,0 +1,94 @@
+#include "shell/fatal.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "shell/program_files.h"
+#include "shell/startup.h"
+#include "storage/file_layer.h"
+#include "tui/prompts.h"
+#include "tui/screen.h"
+
+#if __has_include("tui/text_viewer.h")
+#include "tui/text_viewer.h"
+#define KELPO_HAVE_VIEWER 1
+#endif
+
+namespace kelpo {
+
+namespace {
+
+bool screen_is_up = false;
+
+void view_manual() {
+#ifdef KELPO_HAVE_VIEWER
+  view_file(program_files().manual.c_str());
+#endif
+}
+
+[[noreturn]] void out_of_memory_plain() {
+  std::fputs("\n\rOut of Memory!", stdout);
+  std::fflush(stdout);
+  std::_Exit(1);  // nothing may allocate any more
+}
+
+[[noreturn]] void out_of_memory_on_screen() {
+  static const char kMessage[] = "Sorry, Memory too low at this point";
+  if (!screen_is_up) out_of_memory_plain();
+  // Any further failure while the message is up takes the plain path.
+  std::set_new_handler(out_of_memory_plain);
+  const int length = static_cast<int>(sizeof kMessage - 1);
+  put_text(screen_last_row() / 2, (80 - length) / 2, kMessage, 112);
+  wait_for_key(0);
+  abort_program(false);
+}
+
+}  // namespace
+
+void set_screen_up(bool up) {
+  screen_is_up = up;
+}
+bool screen_up() {
+  return screen_is_up;
+}
+
+void leave_screen() {
+  if (!screen_is_up) return;
+  set_draw_target(nullptr);
+  show_cursor(1);
+  fill_screen(0x07, " ");
+  set_cursor(0, 0);
+  screen_close();
+  screen_is_up = false;
+}
+
+void abort_program(bool offer_manual) {
+  if (offer_manual && screen_is_up && ask_yes_no("Do you like view manual file", 0x4F))
+    view_manual();
+  leave_screen();
+  std::fflush(stdout);
+  std::exit(1);
+}
+
+void install_out_of_memory_hook() {
+  std::set_new_handler(out_of_memory_plain);
+}
+void use_on_screen_out_of_memory_hook() {
+  std::set_new_handler(out_of_memory_on_screen);
+}
+
+int16_t too_many_files_hook(int, int16_t error_code, const char* path) {
+  if (error_code != 4) return 0;
+  leave_screen();
+  std::printf("\nToo many files opened (%s)", path ? path : "");
+  std::fflush(stdout);
+  std::exit(1);
+}
+
+void install_file_layer_hook() {
+  set_retry_hook(too_many_files_hook);
+}
+
+}  // namespace kelpo

@@ -1,0 +1,184 @@
+#include "shell/startup.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/environment.h"
+#include "platform/limits.h"
+#include "shell/command_line.h"
+#include "shell/config_record.h"
+#include "shell/fatal.h"
+#include "shell/identity.h"
+#include "shell/main_menu.h"
+#include "shell/program_files.h"
+#include "shell/settings.h"
+#include "shell/work_dirs.h"
+#include "storage/file_layer.h"
+#include "tui/prompts.h"
+#include "tui/screen.h"
+#include "tui/text_utils.h"
+
+namespace kelpo {
+
+namespace {
+
+std::string start_directory;
+bool disable_taglines = true;
+RunListHooks run_lists[kRunListCount];
+
+// Texts printed before the screen is up go to stdout, as they went to DOS output.
+[[noreturn]] void end_before_screen(const char* text, int status) {
+  std::fputs(text, stdout);
+  std::fflush(stdout);
+  std::exit(status);
+}
+
+void check_environment() {
+  if (system_file_count() < kMinFileEntries) {
+    char text[100];
+    std::snprintf(text, sizeof text,
+                  "\nFiles=XXX in config.sys should be set to a value greater than %d",
+                  kMinFileEntries);
+    // Status 1: the program cannot run, and a caller must not take that for success.
+    end_before_screen(text, 1);
+  }
+  // The look-up of "temp" also answers TMP, TMPDIR and /tmp.
+  const std::string temp = env_lookup("temp");
+  if (is_blank(temp.c_str())) {
+    end_before_screen(
+        "\nPlease use following command to set a directory for Kelpo to"
+        "\nswap when running external programs, example:\n"
+        "\nSET TEMP=C:\\DOS\n",
+        1);
+  }
+  raise_handle_limit(kMinFileEntries);
+}
+
+// A message the user must see before the program ends: it waits for a key.
+void show_fatal_message(const char* text) {
+  ask_choice(text, nullptr, kAlertAttr);
+}
+
+void open_screen() {
+  install_out_of_memory_hook();
+  install_file_layer_hook();
+  install_menu_key_hook();
+  // The terminal refuses with its own message on stderr.
+  if (!screen_open()) std::exit(1);
+  set_screen_up(true);
+  set_settings_message_hook(show_fatal_message);
+  show_cursor(0);
+  if (screen_is_mono()) use_mono_colors();
+}
+
+void find_program_home(const std::string& ini_path) {
+  const std::string home = program_dir();
+  if (home.empty()) {
+    show_fatal_message(
+        "The program home does not exist;set KELPO_HOME to a directory made by "
+        "kelpo-setup, or make ~/.kelpo/ with it");
+    abort_program(false);
+  }
+  derive_program_files(home, ini_path);
+}
+
+void check_memory() {
+  const int free_kb = free_memory_kb();
+  if (free_kb >= kMinFreeMemoryKb) return;
+  char text[120];
+  std::snprintf(text, sizeof text,
+                "Free memory is %dk, below the required min. memory %dk,;Continue anyway", free_kb,
+                kMinFreeMemoryKb);
+  if (!ask_yes_no(text, kAlertAttr)) abort_program(false);
+}
+
+// Seam: reply packing records the current default archiver's pack command; it takes it from
+// here once the archiver services exist.
+void take_reply_pack_command() {}
+
+void load_settings_file() {
+  if (!load_settings(program_files().ini_path.c_str(), config())) abort_program(false);
+  ConfigRecord& c = config();
+  take_reply_pack_command();
+  c.add_tear_line = 0;
+  disable_taglines = c.Disable_Tagline != 0;
+  set_use_del_as_esc(c.Use_Del_As_Esc != 0);
+}
+
+void enter_work_dirs() {
+  if (!get_current_dir(start_directory) || start_directory.empty()) {
+    show_fatal_message("Error in getting current directory");
+    abort_program(true);
+  }
+  const ProgramFiles& f = program_files();
+  if (file_exists(f.reply_work_dir.c_str(), kAttrDirectory) &&
+      ask_yes_no("Is there another copy of Kelpo currently in the memory", kAlertAttr)) {
+    change_dir(start_directory);
+    show_fatal_message("Can not run two Kelpo in the same time...");
+    abort_program(true);
+  }
+  if (!prepare_work_dirs()) {
+    change_dir(start_directory);
+    show_fatal_message("Error in creating tempoary directories");
+    abort_program(true);
+  }
+}
+
+}  // namespace
+
+const std::string& start_dir() {
+  return start_directory;
+}
+bool taglines_disabled() {
+  return disable_taglines;
+}
+
+void register_run_list(RunList which, RunListHooks hooks) {
+  run_lists[static_cast<int>(which)] = hooks;
+}
+
+void load_run_list(RunList which) {
+  if (auto load = run_lists[static_cast<int>(which)].load) load();
+}
+
+void release_run_list(RunList which) {
+  if (auto release = run_lists[static_cast<int>(which)].release) release();
+}
+
+KeyCode wait_for_key(int ticks) {
+  screen_flush();
+  return poll_key(ticks);
+}
+
+void start_up(int argc, const char* const* argv) {
+  check_environment();
+  // The machine is always a plain one; nothing to detect beyond what the platform says.
+  const CommandLine line = parse_command_line(argc, argv);
+  if (line.show_usage) end_before_screen(usage_text().c_str(), 0);
+  auto_open = line.any_option;
+
+  open_screen();
+  check_memory();
+
+  find_program_home(line.ini_path);
+  ensure_address_book();
+  load_settings_file();
+
+  load_run_list(RunList::kKeywords);
+  load_run_list(RunList::kGroups);
+  load_run_list(RunList::kHostFormats);
+
+  config().packet_type = static_cast<int16_t>(line.packet_type);
+  if (config().Set_Keyboard_fast) set_typematic_fast();
+
+  load_run_list(RunList::kMenus);
+  enter_work_dirs();
+
+  load_run_list(RunList::kAddressBook);
+  load_run_list(RunList::kTaglines);
+  use_on_screen_out_of_memory_hook();
+  load_run_list(RunList::kHelpFile);
+}
+
+}  // namespace kelpo
