@@ -117,11 +117,14 @@ void parse_picture(EntryField& f, const char* initial_text, int initial_len) {
   f.scroll_margin = f.display_width / 4;
 }
 
-// Keeps the cursor inside the window after a jump.
+// Keeps the cursor inside the window after a jump. The window never scrolls past the last
+// position: a cursor resting after a full value sits just right of the field rather than
+// pushing the first characters out of a field that would show them all.
 void keep_cursor_visible(EntryField* f) {
   if (f->cursor < f->scroll) f->scroll = f->cursor;
   if (f->display_width > 0 && f->cursor - f->scroll > f->display_width - 1)
     f->scroll = f->cursor - (f->display_width - 1);
+  f->scroll = std::min(f->scroll, std::max(0, f->mask_length - f->display_width));
   if (f->scroll < 0) f->scroll = 0;
 }
 
