@@ -9,6 +9,11 @@ namespace kelpo {
 
 using Handle = int16_t;  // -1 means failure
 
+// Buffers that receive a path or a file name (search results, path helpers) hold this many
+// bytes; longer texts are cut to fit. Names on this system are not limited to 8.3.
+constexpr int kPathBufferSize = 512;
+constexpr int kNameBufferSize = 256;
+
 enum OpenMode : int { kOpenRead = 0, kOpenReadWrite = 2, kOpenReadShared = 64 };
 
 // Search flags: bits 0-6 attribute mask, plus these.
@@ -69,6 +74,16 @@ int files_exist(const char* mask_list, int attribute_mask);
 char* find_first(const char* mask_list, int flags, char* name_out);
 char* find_next(char* name_out);
 char* found_path(char* out);
+
+// The find record of the entry last found by find_first or find_next (empty name: none).
+struct FindRecord {
+  char name[kNameBufferSize];
+  uint8_t attribute;
+  uint16_t date;  // DOS date field
+  uint16_t time;  // DOS time field
+  int32_t size;
+};
+const FindRecord& found_entry();
 int count_files(const char* mask_list, int flags);
 int delete_files(const char* mask_list);
 
@@ -77,8 +92,7 @@ char* search_dirs(const char* name, const char* dir_list, char* result);
 
 // Any output may be nullptr.
 void split_path(const char* path, char* drive, char* dir, char* name, char* ext);
-char* merge_path(const char* drive, const char* dir, const char* name, const char* ext,
-                 char* out);
+char* merge_path(const char* drive, const char* dir, const char* name, const char* ext, char* out);
 char* file_name_of(const char* path, char* out);
 int drive_of(const char* path);
 

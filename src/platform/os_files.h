@@ -1,0 +1,40 @@
+#pragma once
+// Open files as the machine gives them: descriptors, positioned reads and writes, and the
+// few calls the file layer builds its DOS handles on. Errors are DOS codes (0 = success).
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace kelpo {
+
+struct FileIdentity {
+  uint64_t device;
+  uint64_t inode;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// `access`: 0 read, 1 write, 2 read and write. The path must already be resolved.
+// Directories are refused with "access denied", as DOS does.
+int os_open(const std::string& path, int access, int16_t& error);
+// A new or truncated file, read and write; `read_only` gives it no write permission.
+int os_create(const std::string& path, bool read_only, int16_t& error);
+int16_t os_close(int fd);
+
+// Reads and writes at an offset; both keep going until done. A short count comes back with
+// `error` set when the machine reported one (0 at the end of the file).
+int64_t os_read_at(int fd, void* buffer, std::size_t count, int64_t offset, int16_t& error);
+int64_t os_write_at(int fd, const void* buffer, std::size_t count, int64_t offset, int16_t& error);
+
+int16_t os_truncate(int fd, int64_t length);
+int16_t os_sync(int fd);
+int64_t os_length(int fd, int16_t& error);  // -1 on error
+int16_t os_identity(int fd, FileIdentity& out);
+// Gives `to` the modification time of `from`.
+int16_t os_copy_mtime(int from, int to);
+
+int16_t os_unlink(const std::string& path);
+// Refuses to replace an existing destination ("access denied"), as DOS does.
+int16_t os_rename(const std::string& from, const std::string& to);
+
+}  // namespace kelpo
