@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "shell/settings.h"
+#include "support/temp_dir.h"
+
+namespace kelpo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs the set-up tool on `dir` with the given environment settings in front; returns its exit
+// status. Output goes to `log` in the scratch directory.
+int run_setup(const test::TempDir& scratch, const std::string& dir,
+              const std::string& environment = "VISUAL=test-editor") {
+  std::string command = "timeout 60 env " + environment + " '" KELPO_SETUP_BINARY "' '" + dir +
+                        "' >'" + scratch.file("log") + "' 2>&1 </dev/null";
+  int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void quiet(const char*) {}
+
+TEST(SetupTool, MakesAReadyHome) {
+  test::TempDir scratch;
+  const std::string home = scratch.file("new/home");
+  ASSERT_EQ(run_setup(scratch, home), 0) << scratch.read("log");
+
+  for (const char* sub : {"download", "upload", "folders"})
+    EXPECT_TRUE(fs::is_directory(home + "/" + sub)) << sub;
+  EXPECT_FALSE(fs::exists(home + "/works"));
+
+  ConfigRecord r;
+  auto previous = set_settings_message_hook(quiet);
+  ASSERT_TRUE(load_settings(home + "/kelpo.ini", r));
+  set_settings_message_hook(previous);
+  EXPECT_EQ(std::string(r.down_load), home + "/download");
+  EXPECT_EQ(std::string(r.up_load), home + "/upload");
+  EXPECT_EQ(std::string(r.folder_dir), home + "/folders");
+  EXPECT_STREQ(r.editor, "test-editor");
+  EXPECT_STRNE(r.EXT_BW, "");
+  EXPECT_STRNE(r.EXT_qwk, "");
+  EXPECT_STRNE(r.EXT_INTERNET, "");
+  EXPECT_EQ(r.page_len, 56);
+  EXPECT_EQ(r.is_redirect, 1);
+
+  // Every key of the table is in the file: writing the record back adds no line.
+  IniFile ini = ini_load(home + "/kelpo.ini");
+  std::size_t lines = 0;
+  for (const IniSection& s : ini.sections) lines += s.lines.size();
+  transfer_settings(ini, r, SettingsDirection::kWrite);
+  std::size_t after = 0;
+  for (const IniSection& s : ini.sections) after += s.lines.size();
+  EXPECT_EQ(after, lines);
+}
+
+TEST(SetupTool, EditorFallsBackToOneOnPath) {
+  test::TempDir scratch;
+  scratch.write("bin/nano", "#!/bin/sh\n");
+  const std::string home = scratch.file("home");
+  ASSERT_EQ(run_setup(scratch, home, "-u VISUAL -u EDITOR PATH=" + scratch.file("bin")), 0)
+      << scratch.read("log");
+  ConfigRecord r;
+  ASSERT_TRUE(load_settings(home + "/kelpo.ini", r));
+  EXPECT_STREQ(r.editor, "nano");
+}
+
+TEST(SetupTool, SecondRunKeepsEditedSettings) {
+  test::TempDir scratch;
+  const std::string home = scratch.file("home");
+  ASSERT_EQ(run_setup(scratch, home), 0) << scratch.read("log");
+  scratch.write("home/kelpo.ini", scratch.read("home/kelpo.ini") + "; edited by hand\r\n");
+  const std::string edited = scratch.read("home/kelpo.ini");
+  fs::remove(home + "/upload");
+
+  ASSERT_EQ(run_setup(scratch, home), 0) << scratch.read("log");
+  EXPECT_EQ(scratch.read("home/kelpo.ini"), edited);
+  EXPECT_NE(scratch.read("log").find("left unchanged"), std::string::npos);
+  EXPECT_TRUE(fs::is_directory(home + "/upload"));
+
+  // A settings file spelt in other letters is the same file to the program.
+  fs::rename(home + "/kelpo.ini", home + "/Kelpo.INI");
+  ASSERT_EQ(run_setup(scratch, home), 0) << scratch.read("log");
+  EXPECT_FALSE(fs::exists(home + "/kelpo.ini"));
+}
+
+TEST(SetupTool, FailsClearly) {
+  test::TempDir scratch;
+  scratch.write("plain", "x");
+  EXPECT_EQ(run_setup(scratch, scratch.file("plain")), 1);
+  EXPECT_NE(scratch.read("log").find("not a directory"), std::string::npos);
+
+  // The settings hold paths of at most 69 characters.
+  EXPECT_EQ(run_setup(scratch, scratch.file(std::string(80, 'd'))), 1);
+  EXPECT_NE(scratch.read("log").find("longer than"), std::string::npos);
+  EXPECT_FALSE(fs::exists(scratch.file(std::string(80, 'd') + "/kelpo.ini")));
+}
+
+}  // namespace
+}  // namespace kelpo
