@@ -176,11 +176,20 @@ void status_line(const char* text, Attribute attr) {
 BusyIndicator busy_create(const char* message, Attribute attr) {
   const char* text = message ? message : "";
   BusyIndicator busy;
+  busy.attr = attr;
   busy.row = prompt_row();
   busy.col = (screen_last_col() - static_cast<int>(std::strlen(text))) / 2;
-  if (const char* bracket = std::strchr(text, '['))
-    busy.col += static_cast<int>(bracket - text) + 2;
-  busy.attr = attr;
+  // Placed from the message box's own layout, so that the bar turns between the brackets for
+  // messages of odd length and on screens of any height too.
+  const std::vector<std::string> lines = message_lines(text);
+  const int top = message_top_line(static_cast<int>(lines.size()));
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::size_t bracket = lines[i].find('[');
+    if (bracket == std::string::npos) continue;
+    busy.row = top + static_cast<int>(i);
+    busy.col = (80 - static_cast<int>(lines[i].size())) / 2 + static_cast<int>(bracket) + 1;
+    break;
+  }
   return busy;
 }
 

@@ -58,8 +58,8 @@ struct BusyIndicator {
   Attribute attr = 0;
   int phase = 0;  // 0-3
 };
-// Placed on the prompt row for the one-line message on screen: by its first "[" when it has
-// one, else where its centred text starts.
+// Placed for the message box showing `message`: just after its first "[" (between the
+// brackets of "please wait [ ]"), else on the prompt row before the centred text.
 BusyIndicator busy_create(const char* message, Attribute attr);
 void busy_step(BusyIndicator& busy);
 
