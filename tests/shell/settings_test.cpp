@@ -143,6 +143,25 @@ TEST_F(Settings, VersionCheck) {
   }
 }
 
+TEST_F(Settings, DamagedFilesFailCleanly) {
+  std::string binary;
+  for (int i = 0; i < 5000; ++i) binary += static_cast<char>((i * 7919) % 256);
+  dir_.write("binary.ini", binary);
+  dir_.write("folder.ini/x", "");
+  for (const char* name : {"binary.ini", "folder.ini"}) {
+    messages.clear();
+    ConfigRecord r;
+    EXPECT_FALSE(load_settings(dir_.file(name), r)) << name;
+    EXPECT_EQ(messages.size(), 1u) << name;
+  }
+  // A NUL in the version reads as a blank, so it cannot pass for "00014".
+  std::string with_nul = "[SYSTEM]\nver_num=0001";
+  with_nul += '\0';
+  dir_.write("nul.ini", with_nul + "4\n");
+  ConfigRecord r;
+  EXPECT_FALSE(load_settings(dir_.file("nul.ini"), r));
+}
+
 TEST_F(Settings, AbsentKeysKeepTheirDefaults) {
   ConfigRecord r;
   ASSERT_TRUE(load(kAllSections, r));
