@@ -147,6 +147,11 @@ void menu_set_colors(Menu& menu, Attribute separator_attr, Attribute item_attr,
   menu.bar_attr = bar_attr;
 }
 
+void menu_use_ui_colors(Menu& menu, bool no_packet_set) {
+  menu_set_colors(menu, ui_colors.menu_separator, ui_colors.menu_item,
+                  no_packet_set ? Attribute{0x1B} : ui_colors.menu_bar);
+}
+
 void menu_draw(const Menu& menu) {
   const Attribute item_attr = static_cast<Attribute>(menu.item_attr);
   if (menu.popup) {

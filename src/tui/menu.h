@@ -65,6 +65,9 @@ void menu_set_orientation(Menu& menu, int horizontal, int cross);
 // above 0 becomes the separator attribute.
 void menu_make_popup(Menu& menu, int attr, const int* separators);
 void menu_set_colors(Menu& menu, Attribute separator_attr, Attribute item_attr, Attribute bar_attr);
+// The program's menu colours from ui_colors; the menus shown while no packet is open light
+// their current item in 0x1B instead, on a monochrome display too. Hot letters keep 0x04.
+void menu_use_ui_colors(Menu& menu, bool no_packet_set = false);
 
 void menu_draw(const Menu& menu);  // the whole menu, no item highlighted
 void menu_run(Menu& menu);         // result in current and last_key

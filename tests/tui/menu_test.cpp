@@ -232,6 +232,25 @@ TEST_F(MenuTest, HotLettersOnMonochrome) {
   EXPECT_EQ(screen_attr(2, 4), 0x74);
 }
 
+TEST_F(MenuTest, ProgramColours) {
+  struct Case {
+    bool mono, no_packet_set;
+    Attribute bar;
+  };
+  for (const Case& c : {Case{false, false, 0x20}, Case{true, false, 0x0F}, Case{false, true, 0x1B},
+                        Case{true, true, 0x1B}}) {
+    start_scripted_screen("", 25, c.mono);
+    if (c.mono) use_mono_colors();
+    Menu m;
+    make_pulldown(m);
+    menu_use_ui_colors(m, c.no_packet_set);
+    EXPECT_EQ(m.bar_attr, c.bar);
+    EXPECT_EQ(m.item_attr, 0x70);
+    EXPECT_EQ(m.separator_attr, 0x70);
+    EXPECT_EQ(m.hot_attr, 0x04);
+  }
+}
+
 TEST_F(MenuTest, KeyHookSeesEveryKeyAndMayChangeIt) {
   start_scripted_screen("x<Down>q<Down>");
   std::vector<KeyCode> seen;
