@@ -16,16 +16,16 @@ constexpr int kNameBufferSize = 256;
 
 enum OpenMode : int { kOpenRead = 0, kOpenReadWrite = 2, kOpenReadShared = 64 };
 
-// Search flags: bits 0-6 attribute mask, plus these.
-enum : uint16_t { kFindAcceptAll = 128, kFindSkipDots = 256 };
-enum : uint16_t {
-  kAttrReadOnly = 1,
-  kAttrHidden = 2,
-  kAttrSystem = 4,
-  kAttrVolume = 8,
-  kAttrDirectory = 16,
-  kAttrArchive = 32
-};
+// Search flags: bits 0-6 attribute mask, plus these. Plain constants, so that flags and
+// attributes combine without enum-to-enum arithmetic.
+inline constexpr int kFindAcceptAll = 128;
+inline constexpr int kFindSkipDots = 256;
+inline constexpr int kAttrReadOnly = 1;
+inline constexpr int kAttrHidden = 2;
+inline constexpr int kAttrSystem = 4;
+inline constexpr int kAttrVolume = 8;
+inline constexpr int kAttrDirectory = 16;
+inline constexpr int kAttrArchive = 32;
 
 struct FileError {
   int16_t code;

@@ -40,7 +40,6 @@ void split_path(const char* path, char* drive, char* dir, char* name, char* ext)
   std::string file = text.substr(start);
   // The directory loses its trailing '/', except a root, which keeps its one.
   while (dir_text.size() > 1 && dir_text.back() == '/') dir_text.pop_back();
-  if (dir_text.size() > 1 && dir_text.back() == ':') dir_text.pop_back();
 
   std::string ext_text;
   std::size_t dot = file.rfind('.');
