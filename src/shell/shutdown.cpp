@@ -45,17 +45,6 @@ std::vector<std::string> clean_work_dirs() {
   return kept;
 }
 
-std::vector<std::string> exit_screen_lines() {
-  std::vector<std::string> lines(kNoticeRow + kNoticeLines);
-  lines[2] = title_line();
-  lines[4] = "Thanks for using Kelpo, the most compact OMR in Cyberspace";
-  // The second text starts at column 9, over the end of the first, as drawn.
-  lines[6] = std::string("Kelpo-Mail,").substr(0, 9) +
-             " The complete E-mail management system for all the networks!";
-  for (int i = 0; i < kNoticeLines; ++i) lines[kNoticeRow + i] = kNotice[i];
-  return lines;
-}
-
 void draw_exit_screen() {
   set_draw_target(nullptr);
   fill_screen(0x07, " ");
@@ -78,9 +67,8 @@ int shut_down() {
     screen_close();
     set_screen_up(false);
   }
-  // The terminal's own screen comes back when the cell screen closes; the farewell is
-  // printed there so that it stays, as it did on a text console.
-  for (const std::string& line : exit_screen_lines()) std::printf("%s\r\n", line.c_str());
+  // The terminal writes the exit screen out again when it is given back; the kept texts
+  // follow below it.
   for (const std::string& line : kept) std::printf("%s\r\n", line.c_str());
   std::fflush(stdout);
 

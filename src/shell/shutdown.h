@@ -13,8 +13,7 @@ int shut_down();
 // the exit screen are returned.
 std::vector<std::string> clean_work_dirs();
 
-// The farewell screen; its lines are printed again once the terminal is given back.
+// The farewell screen, left on the terminal when the program ends.
 void draw_exit_screen();
-std::vector<std::string> exit_screen_lines();
 
 }  // namespace kelpo

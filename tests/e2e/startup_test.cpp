@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -171,9 +172,6 @@ TEST_F(StartupTest, HomeMadeBySetupToolPassesTheVersionCheck) {
   EXPECT_EQ(exit_screen->cursor.row, 14);
   EXPECT_EQ(exit_screen->cursor.col, 0);
   EXPECT_TRUE(exit_screen->cursor.visible);
-  // The farewell stays in the terminal once the screen is given back.
-  EXPECT_NE(run.out.find("Thanks for using Kelpo, the most compact OMR in Cyberspace\r\n"),
-            std::string::npos);
   EXPECT_FALSE(fs::exists(home() + "/works/reply"));
 }
 
@@ -233,6 +231,30 @@ TEST_F(StartupTest, TooFewFileEntriesEndsWithTheMessage) {
       {{"KELPO_HOME", home()}});
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_EQ(run.out, "\nFiles=XXX in config.sys should be set to a value greater than 35");
+}
+
+// On a real terminal the farewell stays visible once the program has given the terminal back.
+TEST_F(StartupTest, RealTerminalKeepsTheFarewell) {
+  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
+  write_home("kelpo.ini", kGoodIni);
+  const std::string socket = scratch_.file("tmux.sock");
+  const std::string tmux = "tmux -S '" + socket + "' ";
+  const std::string command =
+      "KELPO_HOME='" + home() + "' '" + KELPO_BINARY + "'; echo status=$?; sleep 60";
+  ASSERT_EQ(std::system((tmux + "new-session -d -x 80 -y 25 \"" + command + "\"").c_str()), 0);
+  std::string pane;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::system((tmux + "capture-pane -p > '" + scratch_.file("pane") + "'").c_str());
+    pane = scratch_.read("pane");
+    if (pane.find("status=") != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  std::system((tmux + "kill-server 2>/dev/null").c_str());
+  EXPECT_NE(pane.find("status=0"), std::string::npos) << pane;
+  EXPECT_NE(pane.find("Thanks for using Kelpo, the most compact OMR in Cyberspace"),
+            std::string::npos)
+      << pane;
 }
 
 }  // namespace
