@@ -54,8 +54,11 @@ Handle open_with_hook(int operation, const char* path, Attempt attempt) {
   }
 }
 
+// Positions and lengths are 32-bit; a larger file cannot be told about.
 int32_t to_position(int64_t p) {
-  return p > INT32_MAX ? -1 : static_cast<int32_t>(p);
+  if (p <= INT32_MAX) return static_cast<int32_t>(p);
+  record_error(kDosSeekError);
+  return -1;
 }
 
 }  // namespace

@@ -197,6 +197,16 @@ TEST_F(FileLayer, WritesSeeksLengthAndEnd) {
   EXPECT_EQ(dir_.read("w.dat"), "helloline\r\ntail");
   EXPECT_EQ(file_size(path.c_str()), 15);
 
+  // A file past what 32-bit positions reach (sparse, so it costs no space).
+  fs::resize_file(path, 3LL << 30);
+  h = file_open(path.c_str(), kOpenRead);
+  EXPECT_EQ(file_length(h), -1);
+  EXPECT_EQ(file_error_code(), 25);
+  EXPECT_EQ(file_seek(h, 0, 2), -1);
+  EXPECT_EQ(file_size(path.c_str()), -1);
+  EXPECT_EQ(file_read(h, buf, 5), 5);
+  file_close(h);
+
   // A closed or unknown handle fails as DOS does.
   for (Handle bad : {h, Handle(-1), Handle(0), Handle(30000)}) {
     EXPECT_EQ(file_read(bad, buf, 1), -1);
@@ -290,18 +300,22 @@ TEST_F(FileLayer, CopiesKeepTheDateAndNeverLeaveAPartialFile) {
   EXPECT_EQ(dir_.read("dst.txt"), "packet contents");
   EXPECT_EQ(fs::last_write_time(dir_.file("dst.txt")), fs::last_write_time(dir_.file("src.txt")));
 
-  // A full disk: the destination is a link to /dev/full, and what is deleted is the link.
-  fs::create_symlink("/dev/full", dir_.file("full.txt"));
-  EXPECT_EQ(file_copy(dir_.file("src.txt").c_str(), dir_.file("full.txt").c_str()), -1);
-  EXPECT_EQ(file_error_code(), 39);
-  EXPECT_FALSE(fs::exists(fs::symlink_status(dir_.file("full.txt"))));
-  EXPECT_TRUE(fs::exists("/dev/full"));
-
   // Onto itself it would be lost.
   EXPECT_EQ(file_copy(dir_.file("src.txt").c_str(), dir_.file("Src.txt").c_str()), -1);
   EXPECT_EQ(dir_.read("src.txt"), "packet contents");
   EXPECT_EQ(file_copy(dir_.file("none.txt").c_str(), dir_.file("x.txt").c_str()), -1);
   EXPECT_EQ(file_copy(dir_.file("src.txt").c_str(), dir_.file("no/x.txt").c_str()), -1);
+}
+
+TEST_F(FileLayer, CopyOntoAFullDiskLeavesNoDestination) {
+  // The destination is a link to the always-full device; what gets deleted is the link.
+  if (!fs::is_character_file("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  dir_.write("src.txt", "packet contents");
+  fs::create_symlink("/dev/full", dir_.file("full.txt"));
+  EXPECT_EQ(file_copy(dir_.file("src.txt").c_str(), dir_.file("full.txt").c_str()), -1);
+  EXPECT_EQ(file_error_code(), 39);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir_.file("full.txt"))));
+  EXPECT_TRUE(fs::is_character_file("/dev/full"));
 }
 
 TEST_F(FileLayer, CopyBytesTakesWhatTheSourceHasLeft) {
