@@ -223,6 +223,17 @@ TEST_F(StartupTest, SecondCopyConfirmedStopsWithoutTouchingTheWorkDirectories) {
   EXPECT_TRUE(fs::exists(in_home("works/reply/KP000001")));
 }
 
+TEST_F(StartupTest, MissingHomeIsNamedAndNothingIsMade) {
+  const std::string keys = "<snap message><Enter>";
+  const Outcome run = run_program_under_test(scratch_, KELPO_BINARY, {},
+                                             {{"KELPO_HOME", scratch_.file("nowhere")}}, &keys);
+  EXPECT_EQ(run.status, 1) << run.err;
+  ASSERT_NE(run.snap("message"), nullptr) << run.err;
+  EXPECT_TRUE(run.snap("message")->contains("The program home does not exist"))
+      << run.snap("message")->text();
+  EXPECT_FALSE(fs::exists(scratch_.file("nowhere")));
+}
+
 TEST_F(StartupTest, TooFewFileEntriesEndsWithTheMessage) {
   write_home("kelpo.ini", kGoodIni);
   // The limit is lowered for the child only, through the shell that starts it.
