@@ -258,7 +258,7 @@ int16_t find_dos_entries(const std::string& mask, int attribute_mask, std::vecto
   }
 
   std::vector<std::string> names;
-  if (!list_names(dir, names)) return kDosPathNotFound;
+  if (!list_names(dir, names)) return errno == EACCES ? kDosAccessDenied : kDosPathNotFound;
   for (const std::string& name : names) {
     if (!dos_mask_match(name_part.c_str(), name.c_str())) continue;
     if (!stat_entry(join(dir, name), st)) continue;  // vanished meanwhile
