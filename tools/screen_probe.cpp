@@ -13,7 +13,7 @@
 int main() {
   using namespace kelpo;
   if (!screen_open()) return 1;
-  fill_screen(0x07, " ");
+  fill_screen(0x17, "\xB0");  // a pattern, so that the box's shadow shows
   set_box_title(" Probe ", 1, 0x1E);
   draw_box(1, 2, 8, 60, "", 0x1F);
   put_text(3, 5, "\xDA\xC4\xBF \xB3 \xC0\xC4\xD9 \xC9\xCD\xBB \xB0\xB1\xB2\xDB \x01\x03\x7F", 0x1F);

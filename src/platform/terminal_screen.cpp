@@ -195,45 +195,57 @@ class TerminalScreen final : public ScreenBackend {
   }
 
  private:
+  // Pair numbers are background * 16 (or 8) + foreground. Pair 0 is the terminal's own default
+  // colours and stays unused: its black on black, like every colour on itself, is drawn as a
+  // blank in another foreground, which looks the same.
   void setup_colours() {
     if (!has_colors() || start_color() == ERR) return;
     // DOS colour numbers in curses order: black, blue, green, cyan, red, magenta, brown, grey
     static constexpr short kCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                          COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-    if (COLORS >= 16 && COLOR_PAIRS > 128) {
+    if (COLORS >= 16 && COLOR_PAIRS >= 128) {
       colour_mode_ = 16;
-      bright_bg_ = COLOR_PAIRS > 256;
-      for (int bg = 0; bg < (bright_bg_ ? 16 : 8); ++bg)
-        for (int fg = 0; fg < 16; ++fg)
-          init_pair(static_cast<short>(1 + bg * 16 + fg),
+      bright_bg_ = COLOR_PAIRS >= 256;
+    } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
+      colour_mode_ = 8;
+    } else {
+      return;
+    }
+    const int fgs = colour_mode_;
+    const int bgs = colour_mode_ == 16 && bright_bg_ ? 16 : 8;
+    for (int bg = 0; bg < bgs; ++bg)
+      for (int fg = 0; fg < fgs; ++fg)
+        if (bg || fg)
+          init_pair(static_cast<short>(bg * fgs + fg),
                     static_cast<short>(kCurses[fg & 7] + (fg & 8)),
                     static_cast<short>(kCurses[bg & 7] + (bg & 8)));
-    } else if (COLORS >= 8 && COLOR_PAIRS > 64) {
-      colour_mode_ = 8;
-      for (int bg = 0; bg < 8; ++bg)
-        for (int fg = 0; fg < 8; ++fg)
-          init_pair(static_cast<short>(1 + bg * 8 + fg), kCurses[fg], kCurses[bg]);
-    }
   }
 
   void draw_cell(int r, int c, Cell cell) {
-    const int fg = cell.attr & 0x0F;
-    const int bg = (cell.attr >> 4) & 0x07;
-    const bool high_bg = cell.attr & 0x80;
+    int fg = cell.attr & 0x0F;
+    int bg = (cell.attr >> 4) & 0x07;
     attr_t a = A_NORMAL;
     short pair = 0;
-    if (colour_mode_ == 16) {
-      pair = static_cast<short>(1 + (bg + (high_bg && bright_bg_ ? 8 : 0)) * 16 + fg);
-    } else if (colour_mode_ == 8) {
-      pair = static_cast<short>(1 + bg * 8 + (fg & 7));
-      if (fg & 8) a |= A_BOLD;
+    wchar_t glyph = glyphs_[cell.ch];
+    if (colour_mode_) {
+      if (colour_mode_ == 16 && bright_bg_ && (cell.attr & 0x80)) bg += 8;
+      if (fg == bg) {
+        glyph = L' ';
+        fg = bg ? 0 : 7;
+      }
+      if (colour_mode_ == 16) {
+        pair = static_cast<short>(bg * 16 + fg);
+      } else {
+        pair = static_cast<short>(bg * 8 + (fg & 7));
+        if (fg & 8) a |= A_BOLD;
+      }
     } else {
       // the monochrome display: a background is reverse video, bright is bold, blue underlines
       if (bg) a |= A_REVERSE;
       if (fg & 8) a |= A_BOLD;
       if (!bg && (fg & 7) == 1) a |= A_UNDERLINE;
     }
-    const wchar_t text[2] = {glyphs_[cell.ch], L'\0'};
+    const wchar_t text[2] = {glyph, L'\0'};
     cchar_t cc;
     setcchar(&cc, text, a, pair, nullptr);
     mvwadd_wch(stdscr, r, c, &cc);
