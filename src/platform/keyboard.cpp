@@ -41,6 +41,10 @@ int char_scan(uint8_t ch) {
   }
 }
 
+// in EditKey order
+constexpr const char* kEditNames[] = {"Home", "Up",   "PgUp", "Left", "Right",
+                                      "End",  "Down", "PgDn", "Ins",  "Del"};
+
 struct NamedKey {
   const char* name;
   RawKey key;
@@ -84,10 +88,8 @@ bool split_modifiers(std::string_view& name, int& mods) {
 }
 
 RawKey base_key(std::string_view base, int mods) {
-  static const char* kEdit[] = {"Home", "Up",   "PgUp", "Left", "Right",
-                                "End",  "Down", "PgDn", "Ins",  "Del"};
   for (int i = 0; i < 10; ++i)
-    if (base == kEdit[i]) return edit_key(static_cast<EditKey>(i), mods);
+    if (base == kEditNames[i]) return edit_key(static_cast<EditKey>(i), mods);
   if (base.size() >= 2 && base[0] == 'F') {
     int n = 0;
     auto [p, ec] = std::from_chars(base.data() + 1, base.data() + base.size(), n);
@@ -95,18 +97,6 @@ RawKey base_key(std::string_view base, int mods) {
       return function_key(n, mods);
     return kNoKey;
   }
-  if (base == "Tab") {
-    if (mods == kModShift) return extended_key(scan::kTab);
-    if (mods == kModCtrl) return extended_key(scan::kCtrlTab);
-    if (mods == kModAlt) return extended_key(scan::kAltTab);
-    return mods == 0 ? 9 : kNoKey;
-  }
-  if (mods == kModAlt) {
-    if (base == "Enter") return alt_key(13);
-    if (base == "Bksp") return alt_key(8);
-    if (base == "Esc") return alt_key(27);
-  }
-  if (mods == kModCtrl && base == "Space") return extended_key(scan::kCtrlAt);
   if (base.size() == 1) {
     const uint8_t ch = static_cast<uint8_t>(base[0]);
     if (mods == kModAlt) return alt_key(ch);
@@ -191,14 +181,13 @@ std::string key_name(RawKey key) {
   }
   for (const NamedKey& k : named_keys())
     if (k.key == key) return k.name;
-  static const char* kEdit[] = {"Home", "Up",   "PgUp", "Left", "Right",
-                                "End",  "Down", "PgDn", "Ins",  "Del"};
   static const std::pair<const char*, int> kMods[] = {
       {"", 0}, {"Shift-", kModShift}, {"Ctrl-", kModCtrl}, {"Alt-", kModAlt}};
   for (auto [prefix, mods] : kMods) {
     if (mods != kModShift)
       for (int i = 0; i < 10; ++i)
-        if (edit_key(static_cast<EditKey>(i), mods) == key) return prefix + std::string(kEdit[i]);
+        if (edit_key(static_cast<EditKey>(i), mods) == key)
+          return prefix + std::string(kEditNames[i]);
     for (int n = 1; n <= 12; ++n)
       if (function_key(n, mods) == key) return prefix + std::string("F") + std::to_string(n);
   }

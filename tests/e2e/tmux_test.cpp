@@ -23,13 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 std::string find_tmux() {
   for (const char* dir : {"/usr/bin/", "/usr/local/bin/", "/bin/"})
     if (fs::exists(std::string(dir) + "tmux")) return std::string(dir) + "tmux";
@@ -153,7 +146,7 @@ class TmuxProbe {
 
   std::vector<std::string> keys_logged() {
     std::vector<std::string> lines;
-    std::stringstream s(slurp(log()));
+    std::stringstream s(read_file(log()));
     for (std::string line; std::getline(s, line);) lines.push_back(line);
     return lines;
   }
@@ -178,7 +171,7 @@ class TmuxProbe {
         [&] { return capture().size() > 2 && find_in_row(capture()[1], "Probe") >= 0; });
   }
 
-  std::string file(const std::string& name) { return slurp(dir_.file(name)); }
+  std::string file(const std::string& name) { return read_file(dir_.file(name)); }
 
  private:
   std::string log() const { return dir_.file("keys.log"); }
@@ -347,6 +340,18 @@ TEST(ScriptedProbe, BadSettingsAreRefused) {
     EXPECT_EQ(s.status, 1) << c.message;
     EXPECT_NE(s.err.find(c.message), std::string::npos) << s.err;
   }
+}
+
+// The harness itself on the real program: whatever the first screen waits for, the run ends
+// on its own and its screens come back.
+TEST(ScriptedSession, RunsTheProgramOnAFreshHome) {
+  KelpoHome home;
+  EXPECT_TRUE(home.exists("kelpo.ini"));
+  Session s = home.run("<snap first>");
+  EXPECT_FALSE(s.timed_out);
+  EXPECT_TRUE(s.status == 0 || s.status == 3) << s.status << " " << s.err;
+  EXPECT_TRUE(s.has_snap("first")) << s.snap_names();
+  EXPECT_TRUE(s.has_snap(s.status == 3 ? "script-end" : "exit")) << s.snap_names();
 }
 
 }  // namespace

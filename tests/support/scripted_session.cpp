@@ -14,18 +14,14 @@
 #include <gtest/gtest.h>
 
 namespace kelpo::test {
-namespace {
-
 namespace fs = std::filesystem;
 
-std::string slurp(const std::string& path) {
+std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
 }
-
-}  // namespace
 
 const ScreenSnapshot& Session::snap(const std::string& name) const {
   for (auto it = snaps.rbegin(); it != snaps.rend(); ++it)
@@ -110,8 +106,8 @@ Session run_program_for_test(const std::string& program, const std::vector<std::
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   if (!result.timed_out && WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
-  result.out = slurp(out_path);
-  result.err = slurp(err_path);
+  result.out = read_file(out_path);
+  result.err = read_file(err_path);
   if (result.timed_out)
     ADD_FAILURE() << program << " did not end within " << timeout_seconds << " s";
   return result;
@@ -135,7 +131,7 @@ void KelpoHome::write(const std::string& name, const std::string& bytes) const {
 }
 
 std::string KelpoHome::read(const std::string& name) const {
-  return slurp(file(name));
+  return read_file(file(name));
 }
 
 bool KelpoHome::exists(const std::string& name) const {
@@ -160,7 +156,7 @@ Session KelpoHome::run(const std::string& script, const std::vector<std::string>
   };
   for (const auto& [k, v] : options.env) env[k] = v;
   Session s = run_program_for_test(KELPO_BINARY, args, env, dir_.path(), options.timeout_seconds);
-  s.snaps = parse_screen_log(slurp(log_path));
+  s.snaps = parse_screen_log(read_file(log_path));
   return s;
 }
 

@@ -65,6 +65,8 @@ class KelpoHome {
 Session run_kelpo(const std::string& script, const std::vector<std::string>& args = {},
                   const RunOptions& options = {});
 
+std::string read_file(const std::string& path);  // "" when it cannot be read
+
 // Runs any program the same way: no standard input, output collected, a time limit.
 Session run_program_for_test(const std::string& program, const std::vector<std::string>& args,
                              const std::map<std::string, std::string>& env,
