@@ -1,7 +1,8 @@
 // A small program on the real screen for checking a terminal by hand or from the tmux tests:
 // draws a box with line glyphs and coloured text, then shows every key it reads in both key
-// code sets. "q" ends it. With KELPO_PROBE_LOG=<file> every key is also appended there as
-// "menu=0xXXXX translated=N name=NAME".
+// code sets. "q" ends it; "s" hands the terminal over as to a child program, which reads one
+// line in the terminal's normal mode, and takes it back. With KELPO_PROBE_LOG=<file> every key is
+// also appended there as "menu=0xXXXX translated=N name=NAME".
 
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +39,17 @@ int main() {
       }
     }
     if (translated == 'q') break;
+    if (translated == 's') {
+      screen_suspend();
+      std::printf("handed over; type a line: ");
+      std::fflush(stdout);
+      char typed[80] = "";
+      if (!std::fgets(typed, sizeof typed, stdin)) typed[0] = 0;
+      screen_resume();
+      std::string text = typed;
+      if (!text.empty() && text.back() == '\n') text.pop_back();
+      put_field(13, 0, ("the child read: " + text).c_str(), 0x0E, 80);
+    }
   }
   fill_screen(0x07, " ");
   screen_close();

@@ -280,6 +280,28 @@ TEST(TmuxScreen, ResizeRepaintsTheGrid) {
   EXPECT_NE(row_text(p.capture()[3]).find("╔═╗"), std::string::npos);
 }
 
+TEST(TmuxScreen, TerminalGoesToAChildAndComesBack) {
+  TmuxProbe p("xterm-256color");
+  SKIP_WITHOUT_TMUX(p);
+  ASSERT_TRUE(p.wait_until_drawn()) << p.file("stderr");
+  p.press("s");
+  auto shows = [&](const std::string& text) {
+    return p.wait_for([&] {
+      for (const auto& row : p.capture())
+        if (row_text(row).find(text) != std::string::npos) return true;
+      return false;
+    });
+  };
+  // the child has the terminal in its normal mode: typed text is echoed and read as a line
+  ASSERT_TRUE(shows("handed over; type a line:"));
+  p.run({"send-keys", "-l", "hello there"});
+  p.run({"send-keys", "Enter"});
+  // back: the whole grid is there again and keys are decoded as before
+  EXPECT_TRUE(shows("the child read: hello there"));
+  EXPECT_TRUE(shows("┌─┐ │ └─┘ ╔═╗"));
+  EXPECT_EQ(p.press("C-Left"), "menu=0x8073 translated=26 name=Ctrl-Left");
+}
+
 TEST(TmuxScreen, SmallTerminalIsRefused) {
   TmuxProbe p("xterm-256color", 79, 25);
   SKIP_WITHOUT_TMUX(p);
