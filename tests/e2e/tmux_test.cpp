@@ -35,6 +35,7 @@ struct PaneCell {
   int fg = -1;     // -1 default; 0-255 otherwise
   int bg = -1;
   bool bold = false;
+  bool reverse = false;
 };
 
 // Reads "capture-pane -e" output: text with SGR sequences, one line per row.
@@ -62,6 +63,10 @@ std::vector<std::vector<PaneCell>> parse_pane(const std::string& text) {
             pen.bold = true;
           else if (c == 22)
             pen.bold = false;
+          else if (c == 7)
+            pen.reverse = true;
+          else if (c == 27)
+            pen.reverse = false;
           else if (c >= 30 && c <= 37)
             pen.fg = c - 30;
           else if (c == 39)
@@ -265,6 +270,21 @@ TEST(TmuxScreen, LineGlyphsAndColours) {
     EXPECT_TRUE(pane[5][yellow].bold);
     EXPECT_EQ(pane[5][yellow].fg % 8, 3);
     EXPECT_NE(row_text(pane[3]).find("╔═╗"), std::string::npos);
+  }
+  {
+    TmuxProbe p("vt100");  // no colours: the monochrome display
+    SKIP_WITHOUT_TMUX(p);
+    ASSERT_TRUE(p.wait_until_drawn()) << p.file("stderr");
+    const auto pane = p.capture();
+    const int grey = find_in_row(pane[4], "red on grey");
+    ASSERT_GE(grey, 0);
+    EXPECT_TRUE(pane[4][grey].reverse);  // a background shows as reverse video
+    EXPECT_EQ(pane[4][grey].fg, -1);
+    const int bright = find_in_row(pane[6], "bright white");
+    ASSERT_GE(bright, 0);
+    EXPECT_TRUE(pane[6][bright].bold);
+    EXPECT_FALSE(pane[11][0].reverse);  // grey on black stays plain
+    EXPECT_FALSE(pane[11][0].bold);
   }
 }
 
