@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -115,7 +117,7 @@ class ScriptedScreen final : public ScreenBackend {
   }
   void set_log(std::string path) { log_path_ = std::move(path); }
   void set_end_handler(std::function<void()> h) { on_end_ = std::move(h); }
-  const std::vector<ScreenSnapshot>& snaps() const { return snaps_; }
+  const std::deque<ScreenSnapshot>& snaps() const { return snaps_; }
   int bells() const { return bells_; }
   int suspends() const { return suspends_; }
 
@@ -139,7 +141,7 @@ class ScriptedScreen final : public ScreenBackend {
   bool mono_;
   std::vector<Cell> shown_;
   CursorState cursor_;
-  std::vector<ScreenSnapshot> snaps_;
+  std::deque<ScreenSnapshot> snaps_;  // a deque, so that found snapshots stay where they are
   std::string log_path_;
   std::function<void()> on_end_;
   int bells_ = 0;
@@ -368,9 +370,9 @@ const ScreenSnapshot* find_snapshot(const std::string& name) {
   return nullptr;
 }
 
-const std::vector<ScreenSnapshot>& snapshots() {
-  static const std::vector<ScreenSnapshot> none;
-  return active ? active->snaps() : none;
+std::vector<ScreenSnapshot> snapshots() {
+  if (!active) return {};
+  return {active->snaps().begin(), active->snaps().end()};
 }
 
 int screen_flushes() {
@@ -422,7 +424,10 @@ std::unique_ptr<ScreenBackend> open_scripted_screen_from_environment(const char*
       std::fprintf(stderr, "kelpo: cannot write the screen log %s\n", log);
       return nullptr;
     }
-    backend->set_log(log);
+    // the program changes its directory later: keep the log where the caller meant it
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(log, ec);
+    backend->set_log(ec ? std::string(log) : full.string());
   }
   return backend;
 }

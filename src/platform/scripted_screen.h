@@ -81,10 +81,11 @@ std::vector<ScriptItem> parse_key_script(std::string_view script);
 // (colours, shadow, titles, save stack, cursor, Del-as-Esc all reset). By default the end of
 // the script throws ScriptEnded out of the key read; the screen stays usable afterwards.
 void start_scripted_screen(const std::string& script, int rows = 25, bool mono = false);
-void append_script(const std::string& script);               // more keys for the running screen
-void set_script_end_handler(std::function<void()> handler);  // must not return normally
-                                                             // unless the read may give Esc
-bool script_exhausted();                                     // no keys are left
+void append_script(const std::string& script);  // more keys for the running screen
+// Replaces what the end of the script does; the handler throws or ends the process (if it
+// returns, the process ends with status 3 as a program run from KELPO_SCRIPT does).
+void set_script_end_handler(std::function<void()> handler);
+bool script_exhausted();  // no keys are left
 
 // The screen as drawn so far (the screen itself, whatever the draw target).
 std::string screen_row_text(int row);  // 80 characters as UTF-8; "" outside
@@ -93,9 +94,10 @@ std::string screen_text();             // every row, "\n" after each
 Attribute screen_attr(int row, int col);
 ScreenSnapshot screen_snapshot(const std::string& name = "now");
 
-// Snapshots taken by <snap NAME> marks and the end of the script; nullptr when absent.
+// Snapshots taken by <snap NAME> marks and the end of the script: the last of that name, or
+// nullptr. The pointer stays valid until the next start_scripted_screen.
 const ScreenSnapshot* find_snapshot(const std::string& name);
-const std::vector<ScreenSnapshot>& snapshots();
+std::vector<ScreenSnapshot> snapshots();  // all, in the order taken
 
 int screen_flushes();      // flushes of the scripted backend so far
 long screen_cells_sent();  // cells that those flushes changed
