@@ -1,0 +1,120 @@
+#include "tui/text_viewer.h"
+
+#include <cstring>
+#include <string>
+
+#include "shell/config_record.h"
+#include "storage/file_layer.h"
+#include "tui/prompts.h"
+#include "tui/text_buffer.h"
+#include "tui/text_utils.h"
+
+namespace kelpo {
+
+namespace {
+
+// "\x18,\x19" are the arrows up and down of code page 437.
+constexpr char kViewStatus[] =
+    " ~\x18,\x19, PgUp, PgDn, Home, End~ - Move, ^S - Search, ^N - Next, ~Esc~ - Quit";
+constexpr int kFileNameWidth = 54;
+
+class SavedScreen {
+ public:
+  SavedScreen() : saved_(save_region(0, 0, screen_last_row(), screen_last_col()) != 0) {}
+  ~SavedScreen() {
+    if (saved_) restore_region();
+  }
+  SavedScreen(const SavedScreen&) = delete;
+  SavedScreen& operator=(const SavedScreen&) = delete;
+
+ private:
+  bool saved_;
+};
+
+// The program's own status line: its status colour (reverse video until settings are read).
+void show_program_status(const char* text) {
+  const int16_t colour = config().status_color;
+  status_line(text, colour > 0 && colour <= 0xFF ? static_cast<Attribute>(colour) : 0x70);
+}
+
+KeyCode show(TextBuffer& buffer, const char* path) {
+  buffer.open(path);
+  const KeyCode key = buffer.view_loop();
+  if (buffer.is_open()) buffer.close();
+  return key;
+}
+
+bool has_wildcard(const char* name) {
+  return std::strpbrk(name, "*?") != nullptr;
+}
+
+// Seam: a name with wildcards opens the file picker, which shows each file chosen with
+// view_file and gives back the last chosen name. Until the picker exists the user is told.
+bool pick_file_to_view(const char* mask, char* chosen, int size) {
+  (void)mask, (void)chosen, (void)size;
+  ask_choice("This function is not available yet", nullptr, kAlertAttr);
+  return false;
+}
+
+}  // namespace
+
+KeyCode view_file(const char* path, ViewFileStyle style) {
+  const char* name = path ? path : "";
+  const bool bulletin = style == ViewFileStyle::kBulletin;
+  const Attribute text = bulletin ? 0x07 : 0x30;
+  TextBuffer buffer;
+  buffer.init(1, 0, screen_last_row() - 1, screen_last_col(), text, text, 0x0C);
+
+  SavedScreen screen;
+  const std::string title = std::string(" Viewing File : ") + name;
+  put_field(0, 0, title.c_str(), 0x70, 80);
+  if (bulletin)
+    show_program_status(kViewStatus);
+  else
+    status_line(kViewStatus, 0x70);
+  return show(buffer, name);
+}
+
+bool view_document(const char* path) {
+  const char* name = path ? path : "";
+  if (!*name || !file_exists(name, 0)) {
+    const std::string message = std::string(name) + " not found...";
+    ask_choice(message.c_str(), nullptr, kAlertAttr);
+    return false;
+  }
+  const Attribute text = screen_is_mono() ? 0x70 : 0x1F;
+  TextBuffer buffer;
+  buffer.set_row_style(TextBuffer::kCaretRows);
+  buffer.set_shadowed(true);
+  buffer.init(4, 2, screen_last_row() - 5, screen_last_col() - 3, text, text, 0x0C);
+  buffer.set_margins(1, 1, 1, 1);
+
+  SavedScreen screen;
+  show_program_status(kViewStatus);
+  show(buffer, name);
+  return true;
+}
+
+int ask_and_view_file(char* last, int size) {
+  char name[kFileNameWidth + 1] = {};
+  if (last && size > 0) u4ncpy(name, last, sizeof name);
+  for (;;) {
+    // File names keep their letter case here (the usual input picture would upper-case them).
+    const KeyCode key = ask_line(prompt_row(), " File Name : ", name, kFileNameWidth, "@X");
+    trim_both(name, nullptr);
+    if (key == key::kEsc || is_blank(name)) return 0;
+    if (has_wildcard(name)) {
+      char chosen[kPathBufferSize] = {};
+      if (pick_file_to_view(name, chosen, sizeof chosen) && *chosen)
+        u4ncpy(name, chosen, sizeof name);
+    } else if (file_exists(name, 0)) {
+      view_file(name);
+    } else {
+      const std::string message = std::string(" Can not find file : ") + name;
+      ask_choice(message.c_str(), nullptr, kAlertAttr);
+    }
+    if (last && size > 0) u4ncpy(last, name, static_cast<std::size_t>(size));
+  }
+}
+
+}  // namespace kelpo
