@@ -1,0 +1,144 @@
+#pragma once
+// The message base of an opened packet: what the reading windows work on once the packet's
+// files have been converted into the Bluewave layout in its work directory. It owns the
+// area-information reader, the table of areas and, for the one area open at a time, the
+// handles of its header, text and status files with the status table in memory.
+//
+// Callers go in this order: load_message_base; then for each area the user enters open_area,
+// headers read at (entry.fti_offset + n * fti_record_length()) through fti_handle(), texts
+// through text_handle(), status bytes through xti_entry(), and close_area; finally the base
+// is destroyed (or close_message_base).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "storage/file_layer.h"
+
+namespace kelpo {
+
+struct AreaInfo;
+struct ConfigRecord;
+struct InfHeader;
+class AreaInfoFile;
+
+// One area of the packet as NAME.mix describes it: 33 bytes, the MixRecord in the first 14
+// and, for SOUP, the area's own files and counts in the rest (zero for the other kinds).
+constexpr int kAreaEntrySize = 33;
+
+struct AreaEntry {
+  char area_number[7] = {};    // 6 bytes on disk; the key into the AreaInfo records
+  uint16_t total = 0;          // total messages
+  uint16_t personal = 0;       // personal messages
+  uint32_t fti_offset = 0;     // offset in the header file of the area's first header
+  char prefix[10] = {};        // 9 bytes on disk: the SOUP message-file prefix
+  char mode[5] = {};           // 4 bytes on disk: the SOUP encoding; its first letter decides
+  uint16_t counted = 0;        // 1 once the SOUP area has been indexed
+  uint8_t spare[2] = {};       // bytes 29 and 30, carried as they are
+  uint16_t message_count = 0;  // messages found when the SOUP area was indexed
+};
+
+// The first `length` bytes of a MIX record (at most 33 are looked at; the rest read as zero).
+AreaEntry area_entry_from_bytes(const uint8_t* bytes, int length);
+void area_entry_to_bytes(const AreaEntry& entry, uint8_t out[kAreaEntrySize]);
+
+class MessageBase {
+ public:
+  MessageBase();
+  ~MessageBase();  // closes the open area (writing its status back) and releases everything
+  MessageBase(const MessageBase&) = delete;
+  MessageBase& operator=(const MessageBase&) = delete;
+
+  const char* packet_name() const { return packet_name_; }  // as given to load_message_base
+  const std::string& work_dir() const { return work_dir_; }
+  const std::string& base_name() const { return base_name_; }  // NAME of the packet's files
+  int kind() const { return kind_; }                           // PacketType it was loaded as
+
+  AreaInfoFile* area_info() const { return area_info_.get(); }
+  // The header of NAME.inf; an all-zero header (repaired lengths) when none was loaded.
+  const InfHeader& header() const;
+  int fti_record_length() const;  // the stride of the header file (186 or more)
+
+  std::vector<AreaEntry>& areas() { return areas_; }
+  const std::vector<AreaEntry>& areas() const { return areas_; }
+  int area_count() const { return static_cast<int>(areas_.size()); }
+  int message_count() const { return message_count_; }
+  int personal_count() const { return personal_count_; }
+
+  // The open area's files; 0 when none is open.
+  Handle fti_handle() const { return fti_handle_; }
+  Handle text_handle() const { return text_handle_; }
+  Handle xti_handle() const { return xti_handle_; }
+  const AreaEntry* open_entry() const { return open_entry_; }
+
+  // Two status bytes per message: of the whole packet, or for SOUP of the open area.
+  uint8_t* xti_table() { return xti_table_.data(); }
+  int xti_table_size() const { return static_cast<int>(xti_table_.size()); }
+
+  // The status table differs from what NAME.xti held: the packet's reading status changed.
+  bool xti_changed() const { return xti_changed_; }
+  void set_xti_changed() { xti_changed_ = true; }
+
+  bool newfiles_seen() const { return newfiles_seen_; }
+  void set_newfiles_seen(bool seen) { newfiles_seen_ = seen; }
+
+  // The bulletin mask list of the packet ("blt*.*", the new-files list and the reader files,
+  // each with the work directory's path), rebuilt whenever the base is loaded.
+  const std::string& bulletin_masks() const { return bulletin_masks_; }
+
+ private:
+  friend int16_t load_message_base(MessageBase&, const char*, const char*, const char*, bool);
+  friend void close_message_base(MessageBase&);
+  friend int open_area(MessageBase&, const char*, AreaEntry&);
+  friend void close_area(MessageBase&);
+
+  char packet_name_[70] = {};
+  std::string work_dir_;
+  std::string base_name_;
+  int kind_ = 0;
+  std::unique_ptr<AreaInfoFile> area_info_;
+  std::vector<AreaEntry> areas_;
+  std::vector<uint8_t> xti_table_;
+  Handle fti_handle_ = 0;
+  Handle text_handle_ = 0;
+  Handle xti_handle_ = 0;
+  const AreaEntry* open_entry_ = nullptr;
+  int message_count_ = 0;
+  int personal_count_ = 0;
+  bool newfiles_seen_ = false;
+  bool xti_changed_ = false;
+  std::string bulletin_masks_;
+};
+
+// Builds the base from the files in `work_dir`, first running open_packet unless the packet is
+// already unpacked there. 1 on success; 0 or -1 (open_packet's result) on failure, the base
+// then holding no areas.
+int16_t load_message_base(MessageBase& base, const char* packet_dir, const char* work_dir,
+                          const char* packet_file, bool already_unpacked);
+// Frees the area table and the area-information reader and clears every field.
+void close_message_base(MessageBase& base);
+
+// Opens the area's header, text and status files (`name`: the packet's base name; a SOUP area
+// names its files after its prefix). 1 on success; 0 when a SOUP area's mode is not supported
+// or its files cannot be opened. Only one area is open at a time: an open one is closed first.
+int open_area(MessageBase& base, const char* name, AreaEntry& entry);
+// Closes the area's files and writes the status table back to the status file.
+void close_area(MessageBase& base);
+
+// The two status bytes of the message whose header lies at `fti_offset`. An offset beyond the
+// table (a damaged header file) gives two spare bytes that belong to no message, never memory
+// outside the table.
+uint8_t* xti_entry(MessageBase& base, uint32_t fti_offset);
+
+// The AreaInfo of the entry's area number; an all-zero record when there is none.
+AreaInfo area_info_of_entry(const MessageBase& base, const AreaEntry& entry);
+// The AreaInfo of the area holding the header at `fti_offset`: the last entry whose first
+// header is not beyond it; an all-zero record before the first entry or without entries.
+AreaInfo area_of_header(const MessageBase& base, uint32_t fti_offset);
+
+// Whether `name` is the user: the header's login name (its first 39 characters), or one of the
+// non-empty aliases Alias1 to Alias9 (at most 25 characters compared), ignoring letter case.
+bool is_personal(const ConfigRecord& config, const InfHeader& header, const char* name);
+
+}  // namespace kelpo
