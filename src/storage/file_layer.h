@@ -98,6 +98,9 @@ int drive_of(const char* path);
 
 char* file_date_text(const char* path, char* out);
 char* file_time_text(const char* path, char* out);
+// The DOS date and time fields of a file, as one number that grows with the time; -1 when
+// the file cannot be found.
+int64_t file_date_stamp(const char* path);
 int set_file_date(const char* path, int year, int month, int day);
 int set_file_time(const char* path, int hours, int minutes, int seconds);
 int set_attribute_bits(const char* path, int bits, bool on);

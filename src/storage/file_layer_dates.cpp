@@ -48,6 +48,12 @@ char* file_time_text(const char* path, char* out) {
   return out;
 }
 
+int64_t file_date_stamp(const char* path) {
+  uint16_t date = 0, time = 0;
+  if (!date_time_of(path, date, time)) return -1;
+  return static_cast<int64_t>(date) << 16 | time;
+}
+
 int set_file_date(const char* path, int year, int month, int day) {
   uint16_t date = 0, time = 0;
   if (!date_time_of(path, date, time)) return 0;
