@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "external/archivers.h"
 #include "platform/environment.h"
 #include "platform/limits.h"
 #include "shell/command_line.h"
@@ -100,6 +101,7 @@ void take_reply_pack_command() {}
 void load_settings_file() {
   if (!load_settings(program_files().ini_path.c_str(), config())) abort_program(false);
   ConfigRecord& c = config();
+  archivers_take_settings(c);
   take_reply_pack_command();
   c.add_tear_line = 0;
   disable_taglines = c.Disable_Tagline != 0;
@@ -152,6 +154,7 @@ KeyCode wait_for_key(int ticks) {
 }
 
 void start_up(int argc, const char* const* argv) {
+  register_shell_run_lists();
   check_environment();
   // The machine is always a plain one; nothing to detect beyond what the platform says.
   const CommandLine line = parse_command_line(argc, argv);

@@ -1,0 +1,245 @@
+#include "shell/host_visit.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/environment.h"
+#include "shell/command_line.h"
+#include "shell/commands.h"
+#include "shell/frame.h"
+#include "shell/hosts.h"
+#include "shell/identity.h"
+#include "shell/main_menu.h"
+#include "shell/menu_sets.h"
+#include "shell/program_files.h"
+#include "storage/file_layer.h"
+#include "tui/menu_bar.h"
+#include "tui/prompts.h"
+#include "tui/text_utils.h"
+
+namespace kelpo {
+
+namespace {
+
+// The state of the visit under way.
+struct HostVisit {
+  bool active = false;
+  ConfigRecord snapshot{};
+  ReplyTemplate values;
+  bool use_re = false;
+  bool other_door = false;
+  bool information_loaded = false;
+  bool reply_packet = false;
+};
+
+HostVisit visit;
+
+bool directory_exists(const char* path) {
+  return path[0] != '\0' && file_exists(path, kAttrDirectory);
+}
+
+// Every missing directory is named before the host is refused.
+bool directories_present(const ConfigRecord& c) {
+  struct Check {
+    const char* path;
+    const char* message;
+  };
+  const Check checks[] = {
+      {c.up_load, "Upload Directory does not exist : %s "},
+      {c.down_load, "Download Directory does not exist : %s "},
+      {c.folder_dir, "Folder Directory does not exist : %s"},
+  };
+  bool all = true;
+  for (const Check& check : checks) {
+    if (directory_exists(check.path)) continue;
+    char text[200];
+    std::snprintf(text, sizeof text, check.message, check.path);
+    show_message(text);
+    all = false;
+  }
+  return all;
+}
+
+void take_host_values(ConfigRecord& c) {
+  visit.values = lookup_template("", "", c.host_id, c.packet_type);
+  const bool internet = c.packet_type == kPacketInternet || c.packet_type == kPacketSoup;
+  c.List_Empty_Area = internet ? 1 : 0;
+  visit.use_re = internet || c.is_re_4_reply;
+}
+
+// Each value goes into the setting of the opposite name.
+void take_host_directories(ConfigRecord& c) {
+  const char* up = visit.values[kTemplateUpLoad];
+  const char* down = visit.values[kTemplateDownLoad];
+  if (!is_blank(up)) u4ncpy(c.down_load, up, sizeof c.down_load);
+  if (!is_blank(down)) u4ncpy(c.up_load, down, sizeof c.up_load);
+}
+
+void run_packet_set() {
+  MenuBarSet set = packet_menu_bar_set();
+  draw_frame();
+  packet_list_draw();
+  show_status(packet_status_text());
+  // The first pull-down opens at once; a start with options takes " Open  Packet " too.
+  if (auto_open) {
+    set.take_first_at_once = true;
+    auto_open = false;
+  }
+  run_menu_bar(set);
+}
+
+void copy_back_new_information() {
+  const ProgramFiles& f = program_files();
+  if (!file_exists(f.new_info_path.c_str(), 0)) return;
+  const std::string host_file = host_info_path(config().host_id, config().packet_type);
+  // Kept when the copy fails, so that the next visit still finds the newer areas.
+  if (file_copy(f.new_info_path.c_str(), host_file.c_str()) >= 0)
+    file_delete(f.new_info_path.c_str());
+}
+
+void end_visit() {
+  ConfigRecord& c = config();
+  packet_list_delete_marked();
+  if (c.Set_Keyboard_fast) set_typematic_slow();
+  host_folders_close();
+  packet_list_close_all();
+  if (visit.reply_packet) reply_packet_finish();
+  packet_list_release();
+  reply_packet_release();
+  visit.reply_packet = false;
+  visit.information_loaded = false;
+  copy_back_new_information();
+  c = visit.snapshot;
+  visit = HostVisit{};
+}
+
+}  // namespace
+
+HostVisitEnd run_host() {
+  ConfigRecord& c = config();
+  if (!directories_present(c)) return HostVisitEnd::kNotEntered;
+
+  visit = HostVisit{};
+  visit.active = true;
+  visit.snapshot = c;
+  take_host_values(c);
+  host_folders_open(host_folder_paths(c));
+  if (load_host_information()) reply_packet_check();
+
+  char text[120];
+  std::snprintf(text, sizeof text, "Searching mail packets for <<%s>>, Please wait...", c.host_id);
+  message_box(text, kNoticeAttr);
+  screen_flush();
+
+  take_host_directories(c);
+  packet_list_build();
+  run_packet_set();
+
+  end_visit();
+  return quit_requested() ? HostVisitEnd::kQuit : HostVisitEnd::kLeft;
+}
+
+void end_host_visit() {
+  set_menu_request(kMenuEndAsEsc);
+}
+
+bool in_host_visit() {
+  return visit.active;
+}
+
+const ReplyTemplate& host_values() {
+  return visit.values;
+}
+
+bool host_use_re() {
+  return visit.use_re;
+}
+
+bool host_made_by_other_door() {
+  return visit.other_door;
+}
+
+bool names_other_door(const char* creator) {
+  const std::size_t n = std::strlen(kOtherDoorName);
+  char head[kCreatorSize + 1] = {};
+  u4ncpy(head, creator, sizeof head);
+  if (std::strlen(head) < n) return false;
+  head[n] = '\0';
+  return compare_nocase(head, kOtherDoorName) == 0;
+}
+
+bool have_reply_packet() {
+  return visit.reply_packet;
+}
+
+bool need_packet() {
+  if (visit.reply_packet) return true;
+  show_message("Please open a mail packet first...");
+  return false;
+}
+
+bool load_host_information() {
+  ConfigRecord& c = config();
+  const std::string path = host_info_path(c.host_id, c.packet_type);
+  uint8_t header[kHostHeaderSize] = {};
+  const Handle h = file_open(path.c_str(), kOpenRead);
+  if (h < 0) return false;
+  const int got = file_read(h, header, kHostHeaderSize);
+  file_close(h);
+
+  char creator[kCreatorSize + 1] = {};
+  if (got >= kCreatorOffset + kCreatorSize)
+    std::memcpy(creator, header + kCreatorOffset, kCreatorSize);
+  visit.other_door = names_other_door(creator);
+  c.add_tear_line = c.packet_type == kPacketBluewave && got > 0 && header[0] <= 2;
+  visit.information_loaded = true;
+  return true;
+}
+
+bool host_information_loaded() {
+  return visit.information_loaded;
+}
+
+std::string host_folder_name(const ConfigRecord& c) {
+  const bool internet = c.packet_type == kPacketInternet || c.packet_type == kPacketSoup;
+  char name[9];
+  u4ncpy(name, internet ? c.folder_internet : c.folder_bbs, sizeof name);
+  trim_both(name, nullptr);
+  if (name[0] == '\0' || compare_nocase(name, "default") == 0) u4ncpy(name, c.host_id, sizeof name);
+  return name;
+}
+
+HostFolderPaths host_folder_paths(const ConfigRecord& c) {
+  const std::string dir = std::string(c.folder_dir) + "/";
+  const std::string local = dir + host_folder_name(c);
+  return {local, local, dir + "_kelpo_"};
+}
+
+// --- seams: each is replaced by its feature as that is built ---
+
+void packet_list_build() {}
+void packet_list_draw() {}
+void packet_list_delete_marked() {}
+void packet_list_close_all() {}
+void packet_list_release() {}
+const char* packet_list_open_name() {
+  return "";
+}
+int packet_list_open_number() {
+  return 0;
+}
+
+void host_folders_open(const HostFolderPaths& paths) {
+  (void)paths;
+}
+void host_folders_close() {}
+
+// Until reply packing is built the object is only a mark that the host has its information
+// file, which is what the features that need a packet ask for.
+void reply_packet_check() {
+  visit.reply_packet = true;
+}
+void reply_packet_finish() {}
+void reply_packet_release() {}
+
+}  // namespace kelpo

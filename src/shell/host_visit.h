@@ -1,0 +1,85 @@
+#pragma once
+// The host visit: from entering a host (a bulletin board or a provider) until the user goes
+// back to the main menu or quits. The settings are copied on entering and put back at the
+// end, so nothing changed during the visit outlives it.
+
+#include <string>
+
+#include "shell/config_record.h"
+#include "shell/formats.h"
+
+namespace kelpo {
+
+enum class HostVisitEnd {
+  kNotEntered,  // a directory was missing: the user stays in the main menu
+  kLeft,        // back to the main menu
+  kQuit,        // the program is to end
+};
+
+// Visits the host in the settings' `host_id` for the current kind.
+HostVisitEnd run_host();
+
+// The packet set's " Main " and the end of a visit.
+void end_host_visit();
+
+// --- what the visit knows, for the features that work inside it ---
+
+bool in_host_visit();
+// The host's values from the format file (no addressee or area).
+const ReplyTemplate& host_values();
+// Reply subjects get "Re:".
+bool host_use_re();
+// The host's information file was made by the door whose packets offer neither offline
+// configuration nor file requests.
+bool host_made_by_other_door();
+constexpr const char* kOtherDoorName = "MKDOOR";
+// The text in the information header that names the program that made it: the ten bytes
+// between the reader files and the login name.
+constexpr int kCreatorOffset = 66, kCreatorSize = 10;
+bool names_other_door(const char* creator);
+
+// The reply packet object exists (the host has an information file).
+bool have_reply_packet();
+// False, after "Please open a mail packet first...", when there is no reply packet object.
+bool need_packet();
+
+// Loads the host's information file when it exists: the information object, the other-door
+// flag and `add_tear_line`. True when it exists.
+bool load_host_information();
+bool host_information_loaded();
+
+// The folders of a visit: the Mail-Received name of the kind's setting, or the host's ID
+// (8 characters) when that is empty or "default"; the paths lie in `folder_dir` and have no
+// extension.
+std::string host_folder_name(const ConfigRecord& c);
+struct HostFolderPaths {
+  std::string sent;             // Mail-Sent: .idx/.dat
+  std::string local_received;   // Mail-Received: .rdx/.rdt
+  std::string global_received;  // "_kelpo_"
+};
+HostFolderPaths host_folder_paths(const ConfigRecord& c);
+
+// --- seams for the parts of a visit that live elsewhere ---
+
+// The packet list: built from the download directory on entering, drawn under the menus,
+// and at the end the packets marked for deletion offered, every open packet closed and the
+// list released. The open packet's name ("" when none) and number for the status bar.
+void packet_list_build();
+void packet_list_draw();
+void packet_list_delete_marked();
+void packet_list_close_all();
+void packet_list_release();
+const char* packet_list_open_name();
+int packet_list_open_number();
+
+// The three folders of the visit, opened (or created) on entering and closed at the end.
+void host_folders_open(const HostFolderPaths& paths);
+void host_folders_close();
+
+// The reply packet: looked for when the information file is loaded (which creates the
+// object), finished by the outbox at the end, then released.
+void reply_packet_check();
+void reply_packet_finish();
+void reply_packet_release();
+
+}  // namespace kelpo
