@@ -24,9 +24,25 @@ namespace {
 
 constexpr const char* kDirectories[] = {"download", "upload", "folders"};
 
-// The home's other contents (documents, help library, demo hosts) will be installed here.
+// The documents of the Help menu, under the names the program looks for. They are the
+// program's own, so a second run refreshes them; nothing else in the home is touched.
 bool install_documents(const std::string& home) {
-  (void)home;
+#ifdef KELPO_DATA_DIR
+  const fs::path source = fs::path(KELPO_DATA_DIR) / "docs";
+#else
+  // The source tree's data directory, fixed when the tool is built (CMake compiles every
+  // source by its absolute path).
+  const fs::path source = fs::path(__FILE__).parent_path().parent_path() / "data" / "docs";
+#endif
+  for (const char* name : {"READ.ME", "kelpo.doc", "Kelpo.faq", "HELP.ME", "Kelpo.new"}) {
+    std::error_code ec;
+    fs::copy_file(source / name, fs::path(home) / name, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+      std::fprintf(stderr, "kelpo-setup: cannot install %s from %s: %s\n", name, source.c_str(),
+                   ec.message().c_str());
+      return false;
+    }
+  }
   return true;
 }
 

@@ -214,6 +214,12 @@ int TextBuffer::append_line(const char* text) {
     if (file_seek(handle_, end, 0) >= 0) file_truncate(handle_);
     return 0;
   }
+  if (offset != at) {
+    // The old last line changed its length (and may now be cut differently): index afresh.
+    const IndexCount found = index_lines(handle_, offsets_, lengths_, INT_MAX, kLongestIndexedLine);
+    set_list_size(found.stored, current());
+    return 1;
+  }
   offsets_.push_back(offset);
   lengths_.push_back(static_cast<uint16_t>(std::min<std::size_t>(line.size() + 2, 65535)));
   set_list_size(count() + 1, current());
