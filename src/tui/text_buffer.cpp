@@ -291,7 +291,6 @@ void TextBuffer::search_text(int ask) {
     last_found_ = 0;
     repeated = false;
   }
-  if (!is_open()) return;
   int line = std::max(current(), 0);
   if (repeated && last_found_ == current()) ++line;
   for (; line < count(); ++line) {
