@@ -49,8 +49,9 @@ class AreaInfoFile {
   InfHeader& header() { return header_; }
 
   // The record at `index` in file order; an all-zero record outside 0..count()-1 or when it
-  // cannot be read from the file.
+  // cannot be read from the file (read_record then answers false).
   AreaInfo record(int index);
+  bool read_record(int index, AreaInfo& out);
 
   // Record numbers (file order), or -1 when there is none.
   int find_number(const char* number) const;  // bisection over the index

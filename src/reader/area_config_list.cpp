@@ -1,0 +1,283 @@
+#include "reader/area_config_list.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "packets/bluewave_repair.h"
+#include "reader/offline_config.h"
+#include "shell/commands.h"
+#include "shell/config_record.h"
+#include "shell/frame.h"
+#include "shell/identity.h"
+#include "storage/file_layer.h"
+#include "tui/prompts.h"
+#include "tui/text_utils.h"
+
+namespace kelpo {
+
+namespace {
+
+constexpr Attribute kHeadingAttr = 0x70;
+
+const char* const kBrowseStatus =
+    " ~Enter~ - Select, ~\x18,\x19, PgUp, PgDn, Home, End~ - Move, ^S - Search, ^N - Next, "
+    "~Esc~ ";
+const char* const kSelectStatus =
+    " ~Space~ - Toggle, ~\x18,\x19, PgUp, PgDn, Home, End~ - Move, ^S - Search, ^N - Next, "
+    "~Esc~ ";
+
+const char* area_type(uint16_t flags) {
+  const int kind = config().packet_type;
+  if (kind == kPacketQwk) return " QWK     ";
+  if (kind == kPacketInternet) return " Internet";
+  if (flags & kAreaNetmail) return " NetMail ";
+  if (flags & kAreaEcho) return " Echo    ";
+  return " Local   ";
+}
+
+// The window casts its shadow the way boxes do, through the screen's shadow settings; the
+// cells of the window itself are put back.
+void cast_window_shadow(int top, int left, int bottom, int right) {
+  top = std::max(top, 0);
+  left = std::max(left, 0);
+  bottom = std::min(bottom, screen_last_row());
+  right = std::min(right, screen_last_col());
+  if (top > bottom || left > right) return;
+  std::vector<Cell> cells(static_cast<size_t>(bottom - top + 1) * (right - left + 1));
+  read_region(top, left, bottom, right, cells.data());
+  draw_box(top, left, bottom, right, "", 0x07);
+  write_region(top, left, bottom, right, cells.data());
+}
+
+bool holds_upper(const char* field, const char* needle_upper) {
+  char text[64];
+  u4ncpy(text, field, sizeof text);
+  text_upper(text, nullptr);
+  return find_text(needle_upper, text) >= 0;
+}
+
+}  // namespace
+
+void AreaConfigList::place(int top, int left, int bottom, int right) {
+  init_as_list(top, left, bottom, right);
+  placed_ = true;
+}
+
+void AreaConfigList::ensure_placed() {
+  if (!placed_) place(7, 10, screen_last_row() - 7, 68);
+}
+
+int AreaConfigList::open(const char* path, const char* host_info_path, const char* new_info_path) {
+  if (path && host_info_path && host_info_path[0]) {
+    const int64_t host_date = file_date_stamp(host_info_path);
+    if (host_date >= 0) {
+      const bool have_new = new_info_path && new_info_path[0];
+      const int64_t new_date = have_new ? file_date_stamp(new_info_path) : -1;
+      const int64_t reference = new_date >= 0 ? new_date : host_date;
+      if (have_new && file_date_stamp(path) > reference) file_copy(path, new_info_path);
+    } else {
+      file_copy(path, host_info_path);
+    }
+  }
+  const int ok = info_.load(path);
+  InfHeader& h = info_.header();
+  if (path && h.packet_id[0] == '\0') {
+    char name[kNameBufferSize] = {};
+    split_path(path, nullptr, nullptr, name, nullptr);
+    u4ncpy(h.packet_id, name, sizeof h.packet_id);
+    repair_packet_id(h.packet_id);
+  }
+  set_list_size(info_.count(), 0);
+  if (placed_) set_bar_row(top());
+  last_hit_ = -1;
+  return ok;
+}
+
+void AreaConfigList::close() {
+  info_.close();
+  set_list_size(0, 0);
+  if (placed_) set_bar_row(top());
+  last_hit_ = -1;
+}
+
+KeyCode AreaConfigList::run_saved(const char* status) {
+  ensure_placed();
+  const int last_row = screen_last_row();
+  // the window with its shadow, and the status row the list writes its keys on
+  const int window_saved =
+      save_region(outer_top(), outer_left(), std::min(outer_bottom() + 1, last_row),
+                  std::min(outer_right() + 1, screen_last_col())) != 0;
+  const int status_saved = save_region(last_row, 0, last_row, screen_last_col()) != 0;
+  show_status(status);
+  const KeyCode key = run();
+  if (status_saved) restore_region();
+  if (window_saved) restore_region();
+  return key;
+}
+
+KeyCode AreaConfigList::pick_area() {
+  mode_ = kBrowse;
+  return run_saved(kBrowseStatus);
+}
+
+int AreaConfigList::select_for_upload(const char* path) {
+  mode_ = kSelect;
+  selection_changed_ = false;
+  const KeyCode key = run_saved(kSelectStatus);
+  if (key != key::kEsc || !selection_changed_) return 0;
+  char board[21];
+  u4ncpy(board, info_.header().system_name, sizeof board);
+  trim_right(board, nullptr);
+  const std::string question = std::string("Save the areas selected for uploading to ") + board;
+  if (ask_yes_no(question.c_str(), kAlertAttr)) return write_offline_config(path, info_);
+  if (path) file_delete(path);
+  return 0;
+}
+
+bool AreaConfigList::move_to_tag(const char* tag) {
+  if (!tag) return false;
+  for (int i = 0; i < info_.count(); ++i) {
+    if (compare_nocase(info_.record(i).echo_tag, tag) == 0) {
+      ensure_placed();
+      show_record(i, false);
+      return true;
+    }
+  }
+  return false;
+}
+
+AreaInfo AreaConfigList::current_record() {
+  return has_current() ? info_.record(current()) : AreaInfo{};
+}
+
+void AreaConfigList::show_record(int index, bool draw) {
+  if (index < 0 || index >= count()) return;
+  const int rows = window_height();
+  const int first_shown = current() - (bar_row() - top());
+  int first;
+  if (has_current() && index >= first_shown && index < first_shown + rows)
+    first = first_shown;
+  else
+    first = std::min(index, std::max(0, count() - rows));
+  set_list_size(count(), index);
+  set_bar_row(top() + index - first);
+  if (draw) refresh(1);
+}
+
+int AreaConfigList::search_from(int from) {
+  char needle[kSearchWidth + 1];
+  u4ncpy(needle, search_, sizeof needle);
+  text_upper(needle, nullptr);
+  for (int i = std::max(from, 0); i < info_.count(); ++i) {
+    AreaInfo area;
+    if (!info_.read_record(i, area)) continue;
+    if (holds_upper(area.title, needle) || holds_upper(area.echo_tag, needle)) return i;
+  }
+  return -1;
+}
+
+void AreaConfigList::search(bool ask) {
+  if (ask || search_[0] == '\0') {
+    char buffer[kSearchWidth + 1];
+    u4ncpy(buffer, search_, sizeof buffer);
+    const KeyCode key = ask_line(prompt_row(), "Enter String to Search : ", buffer, kSearchWidth);
+    if (key != key::kEnter || is_blank(buffer)) {
+      search_[0] = '\0';
+      last_hit_ = -1;
+      return;
+    }
+    u4ncpy(search_, buffer, sizeof search_);
+  }
+  int from = has_current() ? current() : 0;
+  if (!ask && from == last_hit_) ++from;
+  const int hit = search_from(from);
+  if (hit < 0) {
+    show_message("Requested Area not Found...");
+    return;
+  }
+  last_hit_ = hit;
+  show_record(hit, true);
+}
+
+int AreaConfigList::handle_key(KeyCode key) {
+  switch (key) {
+    case 's':
+    case 'S':
+      search(true);
+      return kKeyHandled;
+    case 'n':
+    case 'N':
+      search(false);
+      return kKeyHandled;
+    case key::kSpace:
+      if (mode_ != kSelect) return kKeyIgnored;
+      if (has_current()) {
+        info_.set_selection(current(), info_.selection(current()) ^ kAreaScanned);
+        selection_changed_ = true;
+        draw_line(1);
+      }
+      return kKeyHandled;
+    case key::kEnter:
+      // Only Esc ends select mode; an empty list offers nothing to choose.
+      if (mode_ == kSelect || !has_current()) return kKeyHandled;
+      return kKeyIgnored;
+    default:
+      return kKeyIgnored;
+  }
+}
+
+void AreaConfigList::draw_title() {
+  // The headings line up with the row fields: they count from the window's outer edge.
+  const int row = outer_top() + 1;
+  const int x = outer_left();
+  fill_region(row, left(), row, right(), kHeadingAttr, ' ');
+  put_text(row, x + 3, "Area #", kHeadingAttr);
+  put_text(row, x + 11, "Type", kHeadingAttr);
+  put_text(row, x + 22, "Area Description", kHeadingAttr);
+  put_repeated(row + 1, left(), "\xC4", window_width(), normal_attr());
+}
+
+void AreaConfigList::draw_border(int top, int left, int bottom, int right) {
+  cast_window_shadow(top, left, bottom, right);
+}
+
+void AreaConfigList::draw_row(int row, Attribute attr, int is_current) {
+  (void)is_current;
+  draw_row_text(row, "", attr);
+  if (!has_current()) return;
+  const AreaInfo area = info_.record(current());
+  const int width = window_width();
+  auto field = [&](int col, const char* text, int size) {
+    if (col < width) put_field(row, left() + col, text, attr, std::min(size, width - col));
+  };
+  char number[8];
+  std::snprintf(number, sizeof number, "%6.6s", area.area_number);
+  field(2, number, 6);
+  field(9, area_type(area.area_flags), 9);
+  const bool selected = info_.selection(current()) & kAreaScanned;
+  const char* mark =
+      mode_ == kSelect ? (selected ? "+" : "-") : ((area.area_flags & kAreaScanned) ? "*" : " ");
+  field(20, mark, 1);
+  const char* description = area.title[0]      ? area.title
+                            : area.echo_tag[0] ? area.echo_tag
+                                               : "Area unknown";
+  field(21, description, width - 21);
+  if (mode_ == kSelect && width > 20) {
+    const Attribute mark_attr =
+        screen_is_mono()
+            ? Attribute{0x70}
+            : fg_with_bg(selected ? ui_colors.flag_fg_second : ui_colors.flag_fg_third, attr);
+    put_field(row, left() + 20, mark, mark_attr, 1);
+  }
+}
+
+AreaConfigList& host_area_list() {
+  // Never destroyed: it may hold a file open until the very end of the run.
+  static AreaConfigList* list = new AreaConfigList;
+  return *list;
+}
+
+}  // namespace kelpo

@@ -1,0 +1,103 @@
+#include "reader/offline_config.h"
+
+#include <cstring>
+#include <string>
+
+#include "reader/area_config_list.h"
+#include "reader/area_info_file.h"
+#include "shell/commands.h"
+#include "shell/config_record.h"
+#include "shell/host_visit.h"
+#include "shell/identity.h"
+#include "shell/program_files.h"
+#include "storage/file_layer.h"
+
+namespace kelpo {
+
+namespace {
+
+constexpr int kTextSize = 21;   // a keyword, a filter, the password, an area tag
+constexpr int kMacroKept = 78;  // of each 80-byte macro
+constexpr int kKeywordsAt = 0;
+constexpr int kFiltersAt = 210;
+constexpr int kMacrosAt = 420;
+constexpr int kPasswordAt = 654;
+constexpr int kPasswordTypeAt = 675;
+constexpr int kUserFlagsAt = 676;
+
+}  // namespace
+
+void offline_config_header_bytes(const InfHeader& header, uint8_t out[kOfflineConfigHeaderSize]) {
+  std::memset(out, 0, kOfflineConfigHeaderSize);
+  for (int i = 0; i < 10; ++i) {
+    std::memcpy(out + kKeywordsAt + i * kTextSize, header.keywords[i], kTextSize);
+    std::memcpy(out + kFiltersAt + i * kTextSize, header.filters[i], kTextSize);
+  }
+  for (int i = 0; i < 3; ++i)
+    std::memcpy(out + kMacrosAt + i * kMacroKept, header.macros[i], kMacroKept);
+  std::memcpy(out + kPasswordAt, header.password, kTextSize);
+  out[kPasswordTypeAt] = header.password_type;
+  put_le16(out + kUserFlagsAt, static_cast<uint16_t>(header.user_flags | kUserFlagAreaChanges));
+}
+
+int write_offline_config(const char* path, AreaInfoFile& info) {
+  if (!path || !path[0]) return -1;
+  const Handle h = file_create(path, 0);
+  if (h < 0) return -1;
+  bool ok = true;
+  bool header_written = false;
+  for (int i = 0; ok && i < info.count(); ++i) {
+    if (!(info.selection(i) & kAreaScanned)) continue;
+    AreaInfo area;
+    if (!info.read_record(i, area)) {
+      ok = false;
+      break;
+    }
+    if (!header_written) {
+      uint8_t head[kOfflineConfigHeaderSize];
+      offline_config_header_bytes(info.header(), head);
+      ok = file_write(h, head, sizeof head) == static_cast<int>(sizeof head);
+      header_written = true;
+    }
+    uint8_t tag[kOfflineConfigAreaSize] = {};
+    std::memcpy(tag, area.echo_tag, strnlen(area.echo_tag, sizeof area.echo_tag));
+    if (ok) ok = file_write(h, tag, sizeof tag) == static_cast<int>(sizeof tag);
+  }
+  if (file_close(h) < 0) ok = false;
+  // A partial file would send the board a wrong area list: none is better.
+  if (!ok || !header_written) file_delete(path);
+  if (!ok) return -1;
+  return header_written ? 1 : 0;
+}
+
+std::string offline_config_path(const char* packet_id, const char* host_id) {
+  const char* id = packet_id && packet_id[0] ? packet_id : (host_id ? host_id : "");
+  return program_files().reply_work_dir + "/" + id + ".pdq";
+}
+
+void offline_configuration() {
+  const ConfigRecord& c = config();
+  if (c.packet_type == kPacketQwk) {
+    show_message("Sorry, no offline configuration option available for QWK");
+    return;
+  }
+  if (c.packet_type == kPacketInternet || c.packet_type == kPacketSoup) {
+    show_message("This option is not available in Internet");
+    return;
+  }
+  if (host_made_by_other_door()) {
+    const std::string text = std::string("Sorry, no offline configuration option available for ") +
+                             kOtherDoorName + " packets";
+    show_message(text.c_str());
+    return;
+  }
+  if (!need_packet()) return;
+  AreaConfigList& list = host_area_list();
+  const std::string path = offline_config_path(list.header().packet_id, c.host_id);
+  if (list.select_for_upload(path.c_str()) < 0) {
+    const std::string text = "The offline configuration could not be written to;" + path;
+    show_message(text.c_str());
+  }
+}
+
+}  // namespace kelpo
