@@ -71,7 +71,8 @@ class MessageViewer : public TextPageView {
   int view_key(KeyCode key) override;
 
  private:
-  enum LoadResult { kLoadFailed, kLoadPartial, kLoadComplete };
+  // Partial: memory ran short; damaged: the text file ends before the message does.
+  enum LoadResult { kLoadFailed, kLoadPartial, kLoadDamaged, kLoadComplete };
   bool read_current_header();
   LoadResult load_text();
   void toggle_mark(uint8_t mask);

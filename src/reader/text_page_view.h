@@ -14,6 +14,21 @@
 
 namespace kelpo {
 
+// Drawing between construction and show() goes to an off-screen copy of the screen; show()
+// puts the whole frame on the screen in one step. Inside another frame it draws into that one.
+class OffscreenFrame {
+ public:
+  OffscreenFrame();
+  ~OffscreenFrame();  // shows the frame if show() was not called
+  OffscreenFrame(const OffscreenFrame&) = delete;
+  OffscreenFrame& operator=(const OffscreenFrame&) = delete;
+  void show();
+
+ private:
+  std::vector<Cell> cells_;
+  bool active_ = false;
+};
+
 class TextPageView : public RowListWindow {
  public:
   TextPageView() = default;
