@@ -217,17 +217,7 @@ HostFolderPaths host_folder_paths(const ConfigRecord& c) {
 
 // --- seams: each is replaced by its feature as that is built ---
 
-void packet_list_build() {}
-void packet_list_draw() {}
-void packet_list_delete_marked() {}
-void packet_list_close_all() {}
-void packet_list_release() {}
-const char* packet_list_open_name() {
-  return "";
-}
-int packet_list_open_number() {
-  return 0;
-}
+// The packet list's seams are defined with the list (external/packet_list.cpp).
 
 void host_folders_open(const HostFolderPaths& paths) {
   (void)paths;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "external/packet_list.h"
 #include "shell/commands.h"
 #include "shell/config_record.h"
 #include "shell/frame.h"
@@ -190,11 +191,8 @@ MenuBarSet packet_menu_bar_set() {
   set.bar = &sets.packet_bar;
   for (Menu& m : sets.packet_pulldowns) set.pulldowns.push_back(&m);
   set.handlers = {
-      {not_available_yet,  // Open Packet
-       not_available_yet,  // List Packet
-       not_available_yet,  // Close Packet
-       not_available_yet,  // Close All Packets
-       dos_shell},
+      {[] { open_packet_menu(0); }, [] { open_packet_menu(1); }, close_packet_menu,
+       close_all_packets_menu, dos_shell},
       {view_new_messages, import_new_messages,
        not_available_yet,   // View OutBox
        not_available_yet,   // View/Reply-to Inbox - Local

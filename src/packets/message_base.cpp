@@ -1,0 +1,328 @@
+#include "packets/message_base.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "packets/bluewave_records.h"
+#include "packets/open_packet.h"
+#include "platform/environment.h"
+#include "reader/area_info_file.h"
+#include "shell/commands.h"
+#include "shell/config_record.h"
+#include "shell/identity.h"
+#include "tui/text_utils.h"
+
+namespace kelpo {
+
+namespace {
+
+const InfHeader& empty_header() {
+  static const InfHeader header = [] {
+    InfHeader h;
+    h.header_length = kInfHeaderSize;
+    h.area_record_length = kAreaInfoSize;
+    h.mix_record_length = kMixRecordMinSize;
+    h.fti_record_length = kFtiRecordSize;
+    return h;
+  }();
+  return header;
+}
+
+// Where a status byte of no message goes: written freely, read as nothing set.
+uint8_t spare_status[2];
+
+void copy_text(char* out, int out_size, const uint8_t* at, int size) {
+  const int n = std::min(size, out_size - 1);
+  std::memcpy(out, at, static_cast<std::size_t>(n));
+  out[n] = 0;
+}
+
+void close_handle(Handle& h) {
+  if (h > 0) file_close(h);
+  h = 0;
+}
+
+// Case-blind through the code page's upper-case map, over at most `limit` characters.
+bool same_name(const char* a, const char* b, std::size_t limit) {
+  for (std::size_t i = 0; i < limit; ++i) {
+    const unsigned char x = to_upper_char(static_cast<unsigned char>(a[i]));
+    const unsigned char y = to_upper_char(static_cast<unsigned char>(b[i]));
+    if (x != y) return false;
+    if (!x) return true;
+  }
+  return true;
+}
+
+std::string join(const std::string& dir, const std::string& name) {
+  return dir.empty() ? name : dir + "/" + name;
+}
+
+std::string absolute(const std::string& dir) {
+  if (!dir.empty() && dir[0] == '/') return dir;
+  std::string current;
+  if (!get_current_dir(current)) return dir;
+  return dir.empty() ? current : current + "/" + dir;
+}
+
+void read_area_table(MessageBase& base, std::vector<AreaEntry>& areas) {
+  const std::string mix = join(base.work_dir(), base.base_name() + ".MIX");
+  const Handle h = file_open(mix.c_str(), kOpenRead);
+  if (h < 0) return;
+  const int record_length = std::max<int>(base.header().mix_record_length, kMixRecordMinSize);
+  // The whole length counts: a table of more than 64 KB keeps every area.
+  const int32_t length = file_length(h);
+  const int32_t count = length > 0 ? length / record_length : 0;
+  std::vector<uint8_t> record(static_cast<std::size_t>(record_length));
+  file_seek(h, 0, 0);
+  for (int32_t i = 0; i < count; ++i) {
+    if (file_read(h, record.data(), record_length) != record_length) break;
+    areas.push_back(area_entry_from_bytes(record.data(), record_length));
+  }
+  file_close(h);
+}
+
+// A fresh Bluewave packet gets its personal mail marked once, in a new status file.
+void mark_personal_mail(MessageBase& base) {
+  const std::string xti = join(base.work_dir(), base.base_name() + ".XTI");
+  if (file_exists(xti.c_str(), 0)) return;
+  std::vector<uint8_t> table(static_cast<std::size_t>(base.message_count()) * 2, 0);
+  const std::string fti = join(base.work_dir(), base.base_name() + ".FTI");
+  const Handle h = file_open(fti.c_str(), kOpenRead);
+  if (h >= 0) {
+    std::vector<MixRecord> runs;
+    for (const AreaEntry& e : base.areas()) {
+      MixRecord m;
+      std::memcpy(m.area_number, e.area_number, sizeof m.area_number - 1);
+      m.total_messages = e.total;
+      m.personal_messages = e.personal;
+      m.fti_offset = e.fti_offset;
+      runs.push_back(m);
+    }
+    if (mark_personal_messages(h, base.header(), runs, table) > 0) base.set_xti_changed();
+    file_close(h);
+  }
+  const Handle out = file_create(xti.c_str(), 0);
+  if (out < 0) return;
+  if (!table.empty()) file_write(out, table.data(), static_cast<int>(table.size()));
+  file_close(out);
+}
+
+// SOUP areas are indexed when they are first entered. That indexing comes with the SOUP
+// converter; until then an area never indexed has no files to open.
+int index_soup_area_seam(AreaEntry& entry, const std::string& work_dir) {
+  (void)entry;
+  (void)work_dir;
+  return 0;
+}
+
+}  // namespace
+
+AreaEntry area_entry_from_bytes(const uint8_t* bytes, int length) {
+  uint8_t b[kAreaEntrySize] = {};
+  if (bytes && length > 0)
+    std::memcpy(b, bytes, static_cast<std::size_t>(std::min(length, kAreaEntrySize)));
+  AreaEntry e;
+  copy_text(e.area_number, sizeof e.area_number, b, 6);
+  e.total = get_le16(b + 6);
+  e.personal = get_le16(b + 8);
+  e.fti_offset = get_le32(b + 10);
+  copy_text(e.prefix, sizeof e.prefix, b + 14, 9);
+  copy_text(e.mode, sizeof e.mode, b + 23, 4);
+  e.counted = get_le16(b + 27);
+  e.spare[0] = b[29];
+  e.spare[1] = b[30];
+  e.message_count = get_le16(b + 31);
+  return e;
+}
+
+void area_entry_to_bytes(const AreaEntry& entry, uint8_t out[kAreaEntrySize]) {
+  std::memset(out, 0, kAreaEntrySize);
+  std::memcpy(out, entry.area_number, strnlen(entry.area_number, 6));
+  put_le16(out + 6, entry.total);
+  put_le16(out + 8, entry.personal);
+  put_le32(out + 10, entry.fti_offset);
+  std::memcpy(out + 14, entry.prefix, strnlen(entry.prefix, 9));
+  std::memcpy(out + 23, entry.mode, strnlen(entry.mode, 4));
+  put_le16(out + 27, entry.counted);
+  out[29] = entry.spare[0];
+  out[30] = entry.spare[1];
+  put_le16(out + 31, entry.message_count);
+}
+
+MessageBase::MessageBase() = default;
+
+MessageBase::~MessageBase() {
+  close_message_base(*this);
+}
+
+const InfHeader& MessageBase::header() const {
+  return area_info_ && area_info_->loaded() ? area_info_->header() : empty_header();
+}
+
+int MessageBase::fti_record_length() const {
+  return std::max<int>(header().fti_record_length, kFtiRecordSize);
+}
+
+int16_t load_message_base(MessageBase& base, const char* packet_dir, const char* work_dir,
+                          const char* packet_file, bool already_unpacked) {
+  close_message_base(base);
+  u4ncpy(base.packet_name_, packet_file ? packet_file : "", sizeof base.packet_name_);
+  base.work_dir_ = absolute(work_dir ? work_dir : "");
+  char name[9] = {};
+  split_path(base.packet_name_, nullptr, nullptr, name, nullptr);
+  base.base_name_ = name;
+  base.kind_ = config().packet_type;
+
+  if (!already_unpacked) {
+    int archiver = -1;
+    const int16_t result =
+        open_packet(packet_dir, base.work_dir_.c_str(), base.packet_name_, name, &archiver);
+    if (result <= 0) return result;
+  }
+
+  base.area_info_ = std::make_unique<AreaInfoFile>();
+  base.area_info_->load(join(base.work_dir_, base.base_name_ + ".INF").c_str());
+
+  std::vector<AreaEntry> all;
+  read_area_table(base, all);
+  for (const AreaEntry& e : all) {
+    base.message_count_ += e.total;
+    base.personal_count_ += e.personal;
+  }
+  // An all-empty packet keeps its areas, so that the area list can say it holds nothing.
+  if (config().List_Empty_Area || base.message_count_ == 0) {
+    base.areas_ = std::move(all);
+  } else {
+    for (AreaEntry& e : all)
+      if (e.total > 0) base.areas_.push_back(e);
+  }
+
+  if (base.kind_ == kPacketBluewave && base.personal_count_ > 0 && config().use_bookmark)
+    mark_personal_mail(base);
+  if (base.kind_ == kPacketSoup) base.message_count_ = 1;
+
+  base.bulletin_masks_ = bulletin_mask_list(base.work_dir_, base.kind_, base.header());
+  return 1;
+}
+
+void close_message_base(MessageBase& base) {
+  close_area(base);
+  base.areas_.clear();
+  base.area_info_.reset();
+  base.xti_table_.clear();
+  base.packet_name_[0] = 0;
+  base.work_dir_.clear();
+  base.base_name_.clear();
+  base.kind_ = 0;
+  base.message_count_ = 0;
+  base.personal_count_ = 0;
+  base.newfiles_seen_ = false;
+  base.xti_changed_ = false;
+  base.bulletin_masks_.clear();
+}
+
+int open_area(MessageBase& base, const char* name, AreaEntry& entry) {
+  close_area(base);
+  std::string text, headers, status;
+  if (base.kind_ == kPacketSoup) {
+    if (!entry.mode[0] || !std::strchr("ubBmM", entry.mode[0])) {
+      char message[120];
+      std::snprintf(message, sizeof message,
+                    "Mode %s in SOUP packet is not supported in the current version", entry.mode);
+      show_message(message);
+      return 0;
+    }
+    if (entry.counted == 0) index_soup_area_seam(entry, base.work_dir_);
+    base.message_count_ = entry.message_count;
+    text = std::string(entry.prefix) + ".MSG";
+    headers = std::string(entry.prefix) + ".FTI";
+    status = std::string(entry.prefix) + ".XTI";
+  } else {
+    const std::string n = name ? name : base.base_name_;
+    text = base.kind_ == kPacketQwk ? std::string("messages.DAT") : n + ".DAT";
+    headers = n + ".FTI";
+    status = n + ".XTI";
+  }
+  const std::string text_path = join(base.work_dir_, text);
+  const std::string fti_path = join(base.work_dir_, headers);
+  const std::string xti_path = join(base.work_dir_, status);
+
+  const Handle text_handle = file_open(text_path.c_str(), kOpenRead);
+  const Handle fti_handle = file_open(fti_path.c_str(), kOpenRead);
+  if (text_handle < 0 || fti_handle < 0) {
+    if (text_handle >= 0) file_close(text_handle);
+    if (fti_handle >= 0) file_close(fti_handle);
+    return 0;
+  }
+  base.text_handle_ = text_handle;
+  base.fti_handle_ = fti_handle;
+  base.open_entry_ = &entry;
+
+  base.xti_table_.assign(static_cast<std::size_t>(std::max(base.message_count_, 0)) * 2, 0);
+  Handle xti = -1;
+  if (file_exists(xti_path.c_str(), 0)) {
+    xti = file_open(xti_path.c_str(), kOpenReadWrite);
+    if (xti >= 0 && !base.xti_table_.empty())
+      file_read(xti, base.xti_table_.data(), static_cast<int>(base.xti_table_.size()));
+  } else {
+    xti = file_create(xti_path.c_str(), 0);
+  }
+  base.xti_handle_ = xti >= 0 ? xti : 0;
+  return 1;
+}
+
+void close_area(MessageBase& base) {
+  close_handle(base.fti_handle_);
+  close_handle(base.text_handle_);
+  if (base.xti_handle_ > 0) {
+    const int size = static_cast<int>(base.xti_table_.size());
+    if (!base.xti_changed_) {
+      std::vector<uint8_t> on_disk(static_cast<std::size_t>(size));
+      file_seek(base.xti_handle_, 0, 0);
+      const int got = size > 0 ? file_read(base.xti_handle_, on_disk.data(), size) : 0;
+      if (got < size || on_disk != base.xti_table_) base.xti_changed_ = true;
+    }
+    file_seek(base.xti_handle_, 0, 0);
+    if (size > 0) file_write(base.xti_handle_, base.xti_table_.data(), size);
+    close_handle(base.xti_handle_);
+  }
+  base.xti_table_.clear();
+  base.open_entry_ = nullptr;
+}
+
+uint8_t* xti_entry(MessageBase& base, uint32_t fti_offset) {
+  const std::size_t slot = static_cast<std::size_t>(fti_offset / base.fti_record_length()) * 2;
+  if (slot + 2 > static_cast<std::size_t>(base.xti_table_size())) {
+    spare_status[0] = spare_status[1] = 0;
+    return spare_status;
+  }
+  return base.xti_table() + slot;
+}
+
+AreaInfo area_info_of_entry(const MessageBase& base, const AreaEntry& entry) {
+  AreaInfo info;
+  if (base.area_info()) base.area_info()->record_by_number(entry.area_number, info);
+  return info;
+}
+
+AreaInfo area_of_header(const MessageBase& base, uint32_t fti_offset) {
+  const AreaEntry* found = nullptr;
+  for (const AreaEntry& e : base.areas()) {
+    if (e.fti_offset > fti_offset) break;
+    found = &e;
+  }
+  return found ? area_info_of_entry(base, *found) : AreaInfo{};
+}
+
+bool is_personal(const ConfigRecord& c, const InfHeader& header, const char* name) {
+  if (!name) return false;
+  // An empty login name (a header that lost it) names nobody.
+  if (header.login_name[0] && same_name(name, header.login_name, 39)) return true;
+  for (const auto& alias : c.Alias) {
+    if (alias[0] && same_name(name, alias, 25)) return true;
+  }
+  return false;
+}
+
+}  // namespace kelpo
