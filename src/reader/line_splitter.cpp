@@ -57,9 +57,12 @@ struct Splitter {
     }
     std::size_t blank = n;
     while (blank > 0 && text[pos + blank - 1] != ' ') --blank;
-    if (blank == 0) {
-      // One word wider than the row: cut hard, one column short of the width (never nothing,
-      // so that a one-column view still moves on).
+    std::size_t word_end = blank > 0 ? blank - 1 : 0;
+    while (word_end > 0 && text[pos + word_end - 1] == ' ') --word_end;
+    if (word_end == 0) {
+      // No word ends before the width (only leading blanks do): cut hard, one column short of
+      // the width, rather than show an empty row. Never nothing, so that a one-column view
+      // still moves on.
       line_length = std::max<std::size_t>(width - 1, 1);
       next = pos + line_length;
       return;
@@ -67,8 +70,6 @@ struct Splitter {
     line_length = blank - 1;
     next = pos + blank;
     while (next < length && text[next] == ' ') ++next;
-    // Blanks that run into the line end belong to this line: no empty line after the cut.
-    next = skip_line_end(next);
   }
 
   static bool starts_with(const unsigned char* line, std::size_t n, const char* prefix,
