@@ -1,11 +1,52 @@
 #include "external/archiver_defaults.h"
 
+#include "platform/process.h"
+#include "storage/file_layer.h"
+
+// The project's data directory, fixed when the program is built.
+#ifndef KELPO_DATA_DIR
+#define KELPO_DATA_DIR "data"
+#endif
+
 namespace kelpo {
 
-std::vector<std::pair<std::string, std::string>> default_archiver_settings(const std::string&) {
-  return {};
+namespace {
+
+// The Debian archivers take other command lines than the DOS ones the program builds, so
+// every archiver is reached through a small adapter script of ours (see data/archivers/).
+// PAK and UC2 have no free archiver at all and stay undefined: the program then says so.
+constexpr const char* kAdapterLibrary = "kelpo-archive.sh";
+constexpr const char* kAdapters[] = {"kelpo-zip", "kelpo-unzip", "kelpo-arc",
+                                     "kelpo-arj", "kelpo-lzh",   "kelpo-rar"};
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> default_archiver_settings(
+    const std::string& home) {
+  return {
+      {"default", "0"},
+      {"ZIP", home + "kelpo-zip"},
+      {"UNZIP", home + "kelpo-unzip"},
+      {"ARC", home + "kelpo-arc"},
+      {"LZH", home + "kelpo-lzh"},
+      {"PAK", ""},
+      {"ARJ", home + "kelpo-arj"},
+      {"UC2", ""},
+      {"RAR", home + "kelpo-rar"},
+  };
 }
 
-bool install_archiver_adapters(const std::string&) { return true; }
+bool install_archiver_adapters(const std::string& home) {
+  const std::string source = std::string(KELPO_DATA_DIR) + "/archivers/";
+  bool ok = true;
+  auto install = [&](const char* name) {
+    const std::string from = source + name;
+    const std::string to = home + name;
+    ok = file_copy(from.c_str(), to.c_str()) >= 0 && make_executable(to) && ok;
+  };
+  install(kAdapterLibrary);
+  for (const char* name : kAdapters) install(name);
+  return ok;
+}
 
 }  // namespace kelpo
