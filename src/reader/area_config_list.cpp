@@ -11,7 +11,9 @@
 #include "shell/commands.h"
 #include "shell/config_record.h"
 #include "shell/frame.h"
+#include "shell/hosts.h"
 #include "shell/identity.h"
+#include "shell/program_files.h"
 #include "storage/file_layer.h"
 #include "tui/prompts.h"
 #include "tui/text_utils.h"
@@ -278,6 +280,36 @@ AreaConfigList& host_area_list() {
   // Never destroyed: it may hold a file open until the very end of the run.
   static AreaConfigList* list = new AreaConfigList;
   return *list;
+}
+
+namespace {
+// The host and kind the host's list was opened for ("" when closed).
+std::string& list_owner() {
+  static std::string* owner = new std::string;
+  return *owner;
+}
+std::string owner_of_current_host() {
+  return std::string(config().host_id) + "/" + std::to_string(config().packet_type);
+}
+}  // namespace
+
+int open_host_area_list(const char* path) {
+  const ConfigRecord& c = config();
+  const std::string host_info = host_info_path(c.host_id, c.packet_type);
+  AreaConfigList& list = host_area_list();
+  list.place(7, 10, screen_last_row() - 7, 68);
+  const int ok = list.open(path, host_info.c_str(), program_files().new_info_path.c_str());
+  list_owner() = owner_of_current_host();
+  return ok;
+}
+
+void close_host_area_list() {
+  host_area_list().close();
+  list_owner().clear();
+}
+
+bool host_area_list_current() {
+  return host_area_list().loaded() && list_owner() == owner_of_current_host();
 }
 
 }  // namespace kelpo

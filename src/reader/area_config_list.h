@@ -78,4 +78,14 @@ class AreaConfigList : public RowListWindow {
 // The host's area-information list: one for the whole run, reopened on each host's file.
 AreaConfigList& host_area_list();
 
+// Opens the host's list on `path`: the host's information file on entering the host, or an
+// opened packet's NAME.INF, which then becomes the host's information file for a first packet
+// or, when newer, "new.inf" in the work directory (copied over the host's file at the end of
+// the visit). The list's rectangle is rows 7 to last row - 7, columns 10 to 68.
+int open_host_area_list(const char* path);
+// Closes it at the end of the visit.
+void close_host_area_list();
+// The list is open for the current host and kind.
+bool host_area_list_current();
+
 }  // namespace kelpo

@@ -8,6 +8,7 @@
 #include "shell/commands.h"
 #include "shell/config_record.h"
 #include "shell/host_visit.h"
+#include "shell/hosts.h"
 #include "shell/identity.h"
 #include "shell/program_files.h"
 #include "storage/file_layer.h"
@@ -92,6 +93,9 @@ void offline_configuration() {
     return;
   }
   if (!need_packet()) return;
+  // The visit may not have opened the list yet (or still holds another host's).
+  if (!host_area_list_current())
+    open_host_area_list(host_info_path(c.host_id, c.packet_type).c_str());
   AreaConfigList& list = host_area_list();
   const std::string path = offline_config_path(list.header().packet_id, c.host_id);
   if (list.select_for_upload(path.c_str()) < 0) {

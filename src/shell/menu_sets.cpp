@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "external/packet_list.h"
+#include "reader/offline_config.h"
 #include "shell/commands.h"
 #include "shell/config_record.h"
 #include "shell/frame.h"
@@ -197,7 +198,7 @@ MenuBarSet packet_menu_bar_set() {
        not_available_yet,   // View OutBox
        not_available_yet,   // View/Reply-to Inbox - Local
        not_available_yet},  // View/Reply-to Inbox - Global
-      {not_available_yet,   // Offline Configuration
+      {offline_configuration,
        not_available_yet,   // File Request
        not_available_yet,   // View address book
        not_available_yet},  // Edit address book
