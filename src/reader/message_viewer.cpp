@@ -240,6 +240,7 @@ void MessageViewer::draw_header_block() {
 
 int MessageViewer::view(MessageSequence& list) {
   list_ = &list;
+  if (list.message_total() <= 0) return kViewLeft;
   kind_ = config().packet_type;
   const ConfigRecord& c = config();
   init(kTextTop, 0, screen_last_row() - 1, screen_last_col(), c.msg_text, ui_colors.list_bar,
