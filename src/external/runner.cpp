@@ -183,7 +183,10 @@ std::vector<std::string> split_argument_words(const std::string& text) {
 std::vector<std::string> expand_argument_words(const std::vector<std::string>& words) {
   std::vector<std::string> out;
   for (const std::string& word : words) {
-    if (!has_wildcards(word.c_str())) {
+    // A name that holds a wildcard and exists is that file itself (packets may come with
+    // such names; DOS names could not have them).
+    DosEntry existing;
+    if (!has_wildcards(word.c_str()) || dos_entry_of(word, existing) == 0) {
       out.push_back(word);
       continue;
     }

@@ -23,9 +23,9 @@ bool run_program(const char* program, const char* arguments, bool swap, bool red
 std::vector<std::string> split_argument_words(const std::string& text);
 
 // Each word holding "*" or "?" becomes the files it matches under the DOS mask rules (its
-// own directory, else the current one), sorted by name; a word matching nothing stays as it
-// is. A matched name that begins with "-" is passed as "./name", so that a file name never
-// reads as an option.
+// own directory, else the current one), sorted by name; a word matching nothing, or naming
+// an existing file itself, stays as it is. A matched name that begins with "-" is passed as
+// "./name", so that a file name never reads as an option.
 std::vector<std::string> expand_argument_words(const std::vector<std::string>& words);
 
 // Shows a failure of this area in a message box and waits for a key (just draws the box

@@ -101,7 +101,7 @@ TEST_F(Runner, ArgumentWords) {
 }
 
 TEST_F(Runner, WildcardsExpandInTheCurrentDirectory) {
-  for (const char* name : {"b.txt", "A.TXT", "README", "-x.txt", ".hidden.txt"})
+  for (const char* name : {"b.txt", "A.TXT", "README", "-x.txt", ".hidden.txt", "HOST.MO?"})
     work().write(name, "x");
   std::filesystem::create_directory(work().file("dir.txt"));
   work().write("sub/one.dat", "x");
@@ -110,7 +110,8 @@ TEST_F(Runner, WildcardsExpandInTheCurrentDirectory) {
     Words in, out;
   } cases[] = {
       {{"*.txt"}, {"./-x.txt", "A.TXT", "b.txt"}},
-      {{"*.*"}, {"./-x.txt", "A.TXT", "README", "b.txt"}},
+      {{"*.*"}, {"./-x.txt", "A.TXT", "HOST.MO?", "README", "b.txt"}},
+      {{"HOST.MO?", "host.mo*"}, {"HOST.MO?", "HOST.MO?"}},  // the file itself
       {{"PKT", "read*"}, {"PKT", "README"}},
       {{"nomatch*.zz", "?"}, {"nomatch*.zz", "?"}},
       {{sub + "/*.*"}, {sub + "/one.dat"}},
@@ -121,7 +122,8 @@ TEST_F(Runner, WildcardsExpandInTheCurrentDirectory) {
   test::open_screen();
   arg_logger("logger");
   EXPECT_TRUE(run_program("logger", " /up/PKT.NEW *.*", false, false, "", false));
-  EXPECT_EQ(logged_args(), (Words{"/up/PKT.NEW", "./-x.txt", "A.TXT", "README", "b.txt"}));
+  EXPECT_EQ(logged_args(),
+            (Words{"/up/PKT.NEW", "./-x.txt", "A.TXT", "HOST.MO?", "README", "b.txt"}));
 }
 
 TEST_F(Runner, CurrentDirectoryAndCursorComeBack) {
