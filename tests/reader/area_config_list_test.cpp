@@ -10,10 +10,16 @@
 #include "platform/codepage.h"
 #include "platform/scripted_screen.h"
 #include "reader/offline_config.h"
+#include "shell/command_line.h"
 #include "shell/config_record.h"
+#include "shell/formats.h"
 #include "shell/identity.h"
+#include "shell/main_menu.h"
+#include "shell/menu_sets.h"
 #include "shell/program_files.h"
 #include "support/temp_dir.h"
+#include "tui/menu_bar.h"
+#include "tui/text_utils.h"
 
 namespace kelpo {
 namespace {
@@ -442,6 +448,43 @@ TEST_F(AreaConfigListTest, OfflineConfigurationIsForBluewaveHostsOnly) {
     EXPECT_TRUE(find_snapshot("msg")->contains(c.message)) << c.kind;
     EXPECT_TRUE(script_exhausted());
   }
+}
+
+// The packet set's Options, Offline Configuration, on a Bluewave host: the host's areas are
+// listed and the selection is saved in the reply work directory under the packet id.
+TEST_F(AreaConfigListTest, OfflineConfigurationFromThePacketMenu) {
+  test::TempDir home;
+  const fs::path saved_cwd = fs::current_path();
+  derive_program_files(home.path() + "/");
+  for (const char* d : {"download", "upload", "folders", "HOST", "works/reply"})
+    fs::create_directories(home.file(d));
+  home.write("HOST/MYBBS.INF", inf_bytes(kAreas, "MYBBS"));
+  config() = default_config_record();
+  u4ncpy(config().down_load, home.file("download").c_str(), 70);
+  u4ncpy(config().up_load, home.file("upload").c_str(), 70);
+  u4ncpy(config().folder_dir, home.file("folders").c_str(), 70);
+  load_formats();
+  auto_open = false;
+  set_menu_request(kMenuRequestNone);
+  start_scripted_screen(
+      "<Down><Enter><Enter>"            // Open Host, MYBBS
+      "<Right><Right><Enter>"           // Options, Offline Configuration
+      "<Down><Down><Space><snap list>"  // add LOCAL
+      "<Esc>y<Esc><Esc><Esc><Esc>");
+  build_menu_sets();
+  install_menu_key_hook();
+  run_main_menu();
+  install_key_hook({});
+  close_host_area_list();
+  free_formats();
+  fs::current_path(saved_cwd);
+  EXPECT_TRUE(script_exhausted());
+  const ScreenSnapshot* list = find_snapshot("list");
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(list->contains("+Fidonet netmail")) << list->text();
+  EXPECT_TRUE(list->contains("+LOCAL"));
+  EXPECT_EQ(home.read("works/reply/MYBBS.pdq"), expected_header() + tag_record("NETMAIL") +
+                                                    tag_record("FIDO_SYSOP") + tag_record("LOCAL"));
 }
 
 }  // namespace
