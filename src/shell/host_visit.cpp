@@ -210,7 +210,8 @@ std::string host_folder_name(const ConfigRecord& c) {
 }
 
 HostFolderPaths host_folder_paths(const ConfigRecord& c) {
-  const std::string dir = std::string(c.folder_dir) + "/";
+  std::string dir = c.folder_dir;
+  if (dir.empty() || dir.back() != '/') dir += '/';
   const std::string local = dir + host_folder_name(c);
   return {local, local, dir + "_kelpo_"};
 }

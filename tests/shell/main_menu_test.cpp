@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -339,6 +340,35 @@ TEST_F(MainMenuTest, NewInformationFileReplacesTheHostsAtTheEnd) {
   EXPECT_FALSE(fs::exists(home_.file("works/new.inf")));
 }
 
+TEST_F(MainMenuTest, StatusTextsLeaveRoomForTheProgramsName) {
+  struct Case {
+    const char* text;
+    bool with_packet;
+    const char* at_65;  // what the last row shows from column 65
+  };
+  const Case cases[] = {
+      {main_status_text(), false, "   Kelpo-Mail "},
+      {host_list_status_text(), false, "   Kelpo-Mail "},
+      {folder_status_text(), false, "   Kelpo-Mail "},
+      {packet_status_text(), false, "in (BW)       "},  // too long for the name
+      {" ~Enter~ - View", true, "None          "},
+  };
+  for (const Case& c : cases) {
+    start("");
+    draw_frame();
+    show_status(c.text, c.with_packet);
+    EXPECT_EQ(cp437_to_utf8(screen_row_raw(24).substr(65, 14)), c.at_65) << c.text;
+  }
+  // Hot letters are red on the status colour; the mono display has no curtain colour.
+  EXPECT_EQ(screen_attr(24, 1), 0x74);
+  EXPECT_EQ(screen_attr(24, 7), 0x70);
+  start_scripted_screen("", 30, true);
+  draw_frame(true);
+  EXPECT_EQ(screen_attr(12, 40), 0x07);
+  EXPECT_EQ(cp437_to_utf8(screen_row_raw(0).substr(9, 8)), " MailBox");
+  EXPECT_EQ(cp437_to_utf8(screen_row_raw(29).substr(67, 12)), " Kelpo-Mail ");
+}
+
 TEST(HostFolders, NamesFromTheKindsSettingOrTheHost) {
   struct Case {
     int kind;
@@ -436,6 +466,27 @@ TEST_F(MainMenuTest, DialAcceptsProgramsOnly) {
     EXPECT_STREQ(config().comm_prog, "");
     EXPECT_TRUE(script_exhausted());
   }
+}
+
+TEST_F(MainMenuTest, ShellGetsTheTerminalAndGivesTheScreenBack) {
+  test::TempDir dir;
+  dir.write("shell", "#!/bin/sh\necho shell-ran > '" + dir.file("ran") + "'\n");
+  fs::permissions(dir.file("shell"), fs::perms::owner_all);
+  const char* old = std::getenv("SHELL");
+  const std::string saved = old ? old : "";
+  setenv("SHELL", dir.file("shell").c_str(), 1);
+  start("");
+  draw_frame();
+  const std::string before = screen_text();
+  dos_shell();
+  if (old)
+    setenv("SHELL", saved.c_str(), 1);
+  else
+    unsetenv("SHELL");
+  EXPECT_EQ(dir.read("ran"), "shell-ran\n");
+  EXPECT_GE(suspend_count(), 1);
+  EXPECT_EQ(screen_text(), before);
+  EXPECT_EQ(cursor_visible(), 0);
 }
 
 TEST_F(MainMenuTest, EditFormatReloadsTheFormats) {
