@@ -10,23 +10,13 @@
 #include "storage/file_layer.h"
 #include "tui/prompts.h"
 #include "tui/screen.h"
-
-#if __has_include("tui/text_viewer.h")
 #include "tui/text_viewer.h"
-#define KELPO_HAVE_VIEWER 1
-#endif
 
 namespace kelpo {
 
 namespace {
 
 bool screen_is_up = false;
-
-void view_manual() {
-#ifdef KELPO_HAVE_VIEWER
-  view_file(program_files().manual.c_str());
-#endif
-}
 
 [[noreturn]] void out_of_memory_plain() {
   std::fputs("\n\rOut of Memory!", stdout);
@@ -66,7 +56,7 @@ void leave_screen() {
 
 void abort_program(bool offer_manual) {
   if (offer_manual && screen_is_up && ask_yes_no("Do you like view manual file", 0x4F))
-    view_manual();
+    view_document(program_files().manual.c_str());
   leave_screen();
   std::fflush(stdout);
   std::exit(1);

@@ -3,17 +3,13 @@
 #include <cstdio>
 #include <string>
 
+#include "external/runner.h"
 #include "platform/environment.h"
 #include "shell/fatal.h"
 #include "shell/program_files.h"
 #include "storage/file_layer.h"
 #include "tui/prompts.h"
 #include "tui/text_utils.h"
-
-#if __has_include("external/runner.h")
-#include "external/runner.h"
-#define KELPO_HAVE_RUNNER 1
-#endif
 
 namespace kelpo {
 
@@ -62,12 +58,7 @@ void replay_info() {
   if (command.empty() || packet.empty()) return;  // a damaged note: nothing sensible to run
   file_delete(packet.c_str());
   const std::string arguments = packet + " " + "*.*";
-#ifdef KELPO_HAVE_RUNNER
   run_program(command.c_str(), arguments.c_str(), true, false, "", false);
-#else
-  // Seam until the program runner exists: the replies stay where they are.
-  (void)arguments;
-#endif
 }
 
 bool prepare_work_dirs() {

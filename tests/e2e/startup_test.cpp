@@ -23,6 +23,8 @@ using test::RunOptions;
 using test::Session;
 
 const std::string kGoodIni = "[SYSTEM]\r\nver_num=00014\r\n[MISC]\r\n";
+// Esc closes the pull-down that opens first, Esc on the bar ends the program.
+const std::string kQuit = "<Esc><Esc>";
 
 TEST(Startup, UsageTextEndsWithStatusZero) {
   KelpoHome home;
@@ -50,7 +52,8 @@ TEST(Startup, AlternateSettingsFileIsRead) {
   KelpoHome home;
   home.write("kelpo.ini", "[SYSTEM]\r\nver_num=00013\r\n");
   home.write("other.ini", kGoodIni);
-  const Session run = home.run("", {"/f" + home.file("other.ini")});
+  // Any option takes Open Host at once: with no hosts that asks for a new one.
+  const Session run = home.run("<Esc>" + kQuit, {"/f" + home.file("other.ini")});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(run.snap("exit").contains("Thanks for using Kelpo")) << run.snap("exit").text();
   EXPECT_TRUE(fs::is_directory(home.file("works")));
@@ -64,9 +67,10 @@ TEST(Startup, HomeMadeBySetupToolRunsToTheExitScreen) {
   const Session setup =
       test::run_program_for_test(KELPO_SETUP_BINARY, {dir}, {}, scratch.path(), 30);
   ASSERT_EQ(setup.status, 0) << setup.err;
+  scratch.write("keys", kQuit);
   const Session run = test::run_program_for_test(KELPO_BINARY, {},
                                                  {{"KELPO_HOME", dir},
-                                                  {"KELPO_SCRIPT", "/dev/null"},
+                                                  {"KELPO_SCRIPT", scratch.file("keys")},
                                                   {"KELPO_SCREEN_LOG", scratch.file("screen.log")}},
                                                  scratch.path(), 30);
   EXPECT_EQ(run.status, 0) << run.err;  // a normal quit
@@ -114,12 +118,19 @@ TEST(Startup, LeftoversOfAnInterruptedRunAreWipedAndReported) {
   home.write("works/old.pkt", "x");
   home.write("works/reply/KP000001", "x");
   home.write("works/reply/sub/stuck", "x");  // keeps the reply directory from going
-  const Session run = home.run("<snap question>n");
+  // A packing left undone: the stand-in archiver notes what it was asked to pack.
+  home.write("fake-zip", "#!/bin/sh\necho \"$@\" > '" + home.file("packed") + "'\n");
+  fs::permissions(home.file("fake-zip"), fs::perms::owner_all);
+  home.write("works/reply/info",
+             home.file("fake-zip") + "\r\n" + home.file("HOST/MYBBS.zip") + "\r\n");
+  const Session run = home.run("<snap question>n" + kQuit);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(
       run.snap("question").contains("Is there another copy of Kelpo currently in the memory"));
+  EXPECT_EQ(home.read("packed"), home.file("HOST/MYBBS.zip") + " KP000001\n");
   EXPECT_FALSE(home.exists("works/old.pkt"));
   EXPECT_FALSE(home.exists("works/reply/KP000001"));
+  EXPECT_FALSE(home.exists("works/reply/info"));
   const std::string kept =
       "Directory " + home.file("works/reply") + " might have some files left\r\n";
   ASSERT_GE(run.out.size(), kept.size()) << run.out;
@@ -169,12 +180,23 @@ TEST(Startup, RealTerminalKeepsTheFarewell) {
       "KELPO_HOME='" + home.path() + "' '" + KELPO_BINARY + "'; echo status=$?; sleep 60";
   ASSERT_EQ(std::system((tmux + "new-session -d -x 80 -y 25 \"" + command + "\"").c_str()), 0);
   std::string pane;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (std::system((tmux + "capture-pane -p > '" + scratch.file("pane") + "'").c_str()) == 0)
-      pane = scratch.read("pane");
-    if (pane.find("status=") != std::string::npos) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  auto wait_for = [&](const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (std::system((tmux + "capture-pane -p > '" + scratch.file("pane") + "'").c_str()) == 0)
+        pane = scratch.read("pane");
+      if (pane.find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  };
+  if (wait_for("Kelpo Mail Ver.")) {
+    for (int i = 0; i < 2; ++i) {
+      // Apart, so that the terminal reads two Esc keys rather than one Alt key.
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      [[maybe_unused]] const int sent = std::system((tmux + "send-keys Escape").c_str());
+    }
+    wait_for("status=");
   }
   [[maybe_unused]] const int killed = std::system((tmux + "kill-server 2>/dev/null").c_str());
   EXPECT_NE(pane.find("status=0"), std::string::npos) << pane;

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "platform/environment.h"
+#include "platform/scripted_screen.h"
 #include "shell/fatal.h"
 #include "shell/program_files.h"
 #include "shell/shutdown.h"
@@ -158,6 +159,29 @@ TEST_F(HomeTest, DamagedInfoNoteIsDroppedWithoutRunningAnything) {
     EXPECT_FALSE(fs::exists(reply("info")));
     EXPECT_TRUE(fs::exists(reply("KP000001")));
   }
+}
+
+TEST_F(HomeTest, InfoNoteRepacksTheRepliesIntoTheReplyPacket) {
+  // The archiver stands in for the real one: it notes its arguments and whether the old
+  // packet was still there when it ran.
+  const std::string packet = home_.file("HOST/MYBBS.zip");
+  home_.write("HOST/MYBBS.zip", "old packet");
+  home_.write("fake-zip", "#!/bin/sh\n{ for a in \"$@\"; do echo \"$a\"; done; [ -e '" + packet +
+                              "' ] && echo old-packet-left; } > '" + home_.file("args") +
+                              "'\nexit 0\n");
+  fs::permissions(home_.file("fake-zip"), fs::perms::owner_all);
+  home_.write("works/reply/info", home_.file("fake-zip") + "\r\n" + packet + "\r\n");
+  home_.write("works/reply/MYBBS.UPL", "index");
+  home_.write("works/reply/KP000001", "reply");
+
+  start_scripted_screen("");
+  try {
+    ASSERT_TRUE(prepare_work_dirs());
+  } catch (const ScriptEnded&) {
+    FAIL() << "the replay stopped at a message:\n" << screen_text();
+  }
+  EXPECT_EQ(home_.read("args"), packet + "\nKP000001\nMYBBS.UPL\n");
+  EXPECT_TRUE(fs::is_empty(reply()));
 }
 
 // The fatal exits print to stdout; the child of the death test sends it to a file.
