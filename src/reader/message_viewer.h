@@ -59,7 +59,7 @@ class MessageViewer : public TextPageView {
   std::size_t message_length() const { return text_size_; }
   RfcHeaderReader& rfc() { return rfc_; }
   MessageSequence* list() const { return list_; }
-  // The area the current message belongs to (Part of the reply and save commands).
+  // The area the current message belongs to: where replies and saved copies go.
   AreaInfo area() const;
   // The area's description as the area list shows it.
   const char* area_description(char* out, std::size_t size) const;
