@@ -55,7 +55,7 @@ void leave_screen() {
 }
 
 void abort_program(bool offer_manual) {
-  if (offer_manual && screen_is_up && ask_yes_no("Do you like view manual file", 0x4F))
+  if (offer_manual && screen_is_up && ask_yes_no("Do you like view manual file", kAlertAttr))
     view_document(program_files().manual.c_str());
   leave_screen();
   std::fflush(stdout);

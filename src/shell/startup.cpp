@@ -94,8 +94,8 @@ void check_memory() {
   if (!ask_yes_no(text, kAlertAttr)) abort_program(false);
 }
 
-// Seam: reply packing records the current default archiver's pack command; it takes it from
-// here once the archiver services exist.
+// Seam: reply packing starts the run with the current default archiver's pack command as
+// the command its "info" note records; it is handed over here once reply packing exists.
 void take_reply_pack_command() {}
 
 void load_settings_file() {
@@ -156,7 +156,7 @@ KeyCode wait_for_key(int ticks) {
 void start_up(int argc, const char* const* argv) {
   register_shell_run_lists();
   check_environment();
-  // The machine is always a plain one; nothing to detect beyond what the platform says.
+  // There is no multitasker to detect: the platform always answers plain DOS.
   const CommandLine line = parse_command_line(argc, argv);
   if (line.show_usage) end_before_screen(usage_text().c_str(), 0);
   auto_open = line.any_option;

@@ -27,7 +27,7 @@ bool dir_exists(const std::string& path) {
 std::string read_info_line(Handle h) {
   char line[2049];
   read_line(h, line);
-  return trim_both(line, line);
+  return trim_both(line, nullptr);
 }
 
 }  // namespace
