@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/environment.h"
+#include "reader/area_config_list.h"
 #include "shell/command_line.h"
 #include "shell/commands.h"
 #include "shell/frame.h"
@@ -106,6 +107,7 @@ void end_visit() {
   if (visit.reply_packet) reply_packet_finish();
   packet_list_release();
   reply_packet_release();
+  close_host_area_list();
   visit.reply_packet = false;
   visit.information_loaded = false;
   copy_back_new_information();
@@ -190,6 +192,7 @@ bool load_host_information() {
   char creator[kCreatorSize + 1] = {};
   if (got >= kCreatorOffset + kCreatorSize)
     std::memcpy(creator, header + kCreatorOffset, kCreatorSize);
+  open_host_area_list(path.c_str());
   visit.other_door = names_other_door(creator);
   c.add_tear_line = c.packet_type == kPacketBluewave && got > 0 && header[0] <= 2;
   visit.information_loaded = true;

@@ -12,6 +12,7 @@
 
 #include "platform/codepage.h"
 #include "platform/scripted_screen.h"
+#include "reader/area_config_list.h"
 #include "shell/command_line.h"
 #include "shell/commands.h"
 #include "shell/config_record.h"
@@ -316,14 +317,17 @@ TEST_F(MainMenuTest, InformationFileMakesTheReplyPacketAndTheTearLine) {
   std::string creator = "mkdoor 1.0";
   header.replace(66, creator.size(), creator);
   home_.write("HOST/MYBBS.INF", header);
-  bool reply = false, other = false, tear = false;
+  bool reply = false, other = false, tear = false, areas = false;
   watch_z([&] {
+    areas = host_area_list_current();
     reply = have_reply_packet();
     other = host_made_by_other_door();
     tear = config().add_tear_line != 0;
   });
   start("<Down><Enter><Enter>Z<Right><Enter><snap new><Enter><Esc><Esc><Esc><Esc>");
   run_main_menu();
+  EXPECT_TRUE(areas);
+  EXPECT_FALSE(host_area_list_current());
   EXPECT_TRUE(reply);
   EXPECT_TRUE(other);
   EXPECT_TRUE(tear);
