@@ -182,55 +182,45 @@ KeyCode TextPageView::run() {
     if (handled == kKeyHandled) continue;
     const KeyCode key = result_key();
     if (handled == kKeyEndsRun) return key;
-    if (bar_shown_) {
-      // Choosing a line: the bar moves over the lines, the page follows it.
-      switch (key) {
-        case key::kHome:
-          go_first(1);
-          break;
-        case key::kEnd:
-          go_last(1);
-          break;
-        case key::kUp:
-          RowListWindow::line_up();
-          break;
-        case key::kDown:
-          RowListWindow::line_down();
-          break;
-        case key::kPgUp:
-          page_up();
-          break;
-        case key::kPgDn:
-        case key::kSpace:
-          page_down();
-          break;
-        case key::kEnter:
-        case key::kEsc:
-          return key;
-        default:
-          break;
-      }
-      continue;
-    }
+    // While a line is being chosen the bar moves over the lines and the page follows it.
+    const bool bar = bar_shown_;
     switch (key) {
       case key::kHome:
-        page_first();
+        if (bar)
+          go_first(1);
+        else
+          page_first();
         break;
       case key::kEnd:
-        page_last();
+        if (bar)
+          go_last(1);
+        else
+          page_last();
         break;
       case key::kUp:
-        page_line_up();
+        if (bar)
+          RowListWindow::line_up();
+        else
+          page_line_up();
         break;
       case key::kDown:
-        page_line_down();
+        if (bar)
+          RowListWindow::line_down();
+        else
+          page_line_down();
         break;
       case key::kPgUp:
-        page_previous();
+        if (bar)
+          page_up();
+        else
+          page_previous();
         break;
       case key::kPgDn:
       case key::kSpace:
-        page_next();
+        if (bar)
+          page_down();
+        else
+          page_next();
         break;
       case key::kEnter:
       case key::kEsc:
