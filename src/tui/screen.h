@@ -71,6 +71,9 @@ void draw_box_centred(int top, int bottom, int width, const char* frame, Attribu
 void set_box_title(const char* text, int position, Attribute attr);
 void set_shadow(int position, const uint8_t* fg_table, const uint8_t* bg_table, uint8_t ch);
 void shadows_enabled(int on);
+// Casts the shadow a box of that rectangle would cast (when shadows are on), leaving the
+// rectangle itself alone: for windows that draw their own frame or none.
+void cast_box_shadow(int top, int left, int bottom, int right);
 
 int save_region(int top, int left, int bottom, int right);
 int restore_region();

@@ -101,6 +101,11 @@ void draw_box(int top, int left, int bottom, int right, const char* frame, Attri
   if (s.shadows) cast_shadow(r);
 }
 
+void cast_box_shadow(int top, int left, int bottom, int right) {
+  Rect r = clip(top, left, bottom, right);
+  if (!r.empty() && state().shadows) cast_shadow(r);
+}
+
 void draw_box_centred(int top, int bottom, int width, const char* frame, Attribute attr) {
   draw_box(top, 40 - width / 2, bottom, 40 + width / 2, frame, attr);
 }
