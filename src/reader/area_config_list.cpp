@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "packets/bluewave_repair.h"
 #include "reader/offline_config.h"
@@ -38,20 +37,6 @@ const char* area_type(uint16_t flags) {
   if (flags & kAreaNetmail) return " NetMail ";
   if (flags & kAreaEcho) return " Echo    ";
   return " Local   ";
-}
-
-// The window casts its shadow the way boxes do, through the screen's shadow settings; the
-// cells of the window itself are put back.
-void cast_window_shadow(int top, int left, int bottom, int right) {
-  top = std::max(top, 0);
-  left = std::max(left, 0);
-  bottom = std::min(bottom, screen_last_row());
-  right = std::min(right, screen_last_col());
-  if (top > bottom || left > right) return;
-  std::vector<Cell> cells(static_cast<size_t>(bottom - top + 1) * (right - left + 1));
-  read_region(top, left, bottom, right, cells.data());
-  draw_box(top, left, bottom, right, "", 0x07);
-  write_region(top, left, bottom, right, cells.data());
 }
 
 bool holds_upper(const char* field, const char* needle_upper) {
@@ -243,7 +228,7 @@ void AreaConfigList::draw_title() {
 }
 
 void AreaConfigList::draw_border(int top, int left, int bottom, int right) {
-  cast_window_shadow(top, left, bottom, right);
+  cast_box_shadow(top, left, bottom, right);
 }
 
 void AreaConfigList::draw_row(int row, Attribute attr, int is_current) {

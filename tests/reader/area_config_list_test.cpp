@@ -9,6 +9,7 @@
 
 #include "platform/codepage.h"
 #include "platform/scripted_screen.h"
+#include "reader/inf_fixture.h"
 #include "reader/offline_config.h"
 #include "shell/command_line.h"
 #include "shell/config_record.h"
@@ -29,47 +30,12 @@ namespace fs = std::filesystem;
 // The list's rows start at this screen row; the heading is two rows above.
 constexpr int kTop = 5, kLeft = 10, kBottom = 12, kRight = 68;
 
-struct Area {
-  std::string number, tag, title;
-  uint16_t flags = 0;
-};
+using Area = test::InfArea;
+using test::put_bytes_at;
+using test::put_le16_at;
 
-void put16(std::string& bytes, size_t at, uint16_t v) {
-  bytes[at] = static_cast<char>(v & 0xFF);
-  bytes[at + 1] = static_cast<char>(v >> 8);
-}
-
-void put_text(std::string& bytes, size_t at, const std::string& text) {
-  bytes.replace(at, text.size(), text);
-}
-
-// An information file with the user's offline settings filled in with recognisable bytes.
 std::string inf_bytes(const std::vector<Area>& areas, const std::string& packet_id = "MYBBS") {
-  std::string bytes(1230, '\0');
-  put16(bytes, 976, 1230);
-  put16(bytes, 978, 80);
-  put_text(bytes, 162, "secret");
-  bytes[183] = 2;
-  put_text(bytes, 235, "The Long Board Name Of Nowhere  ");
-  put16(bytes, 307, 0x0101);
-  for (int i = 0; i < 10; ++i) {
-    put_text(bytes, 309 + i * 21, "kw" + std::to_string(i));
-    put_text(bytes, 519 + i * 21, "flt" + std::to_string(i));
-  }
-  for (int i = 0; i < 3; ++i) {
-    // a macro that fills its 80 bytes: only the first 78 go into the file
-    put_text(bytes, 729 + i * 80, std::string(79, static_cast<char>('a' + i)));
-  }
-  put_text(bytes, 987, packet_id);
-  for (const Area& a : areas) {
-    std::string rec(80, '\0');
-    put_text(rec, 0, a.number);
-    put_text(rec, 6, a.tag);
-    put_text(rec, 27, a.title);
-    put16(rec, 77, a.flags);
-    bytes += rec;
-  }
-  return bytes;
+  return test::inf_file(areas, {1230, 80, packet_id});
 }
 
 const std::vector<Area> kAreas = {
@@ -274,20 +240,20 @@ TEST_F(AreaConfigListTest, MonochromeMarksAreInverse) {
 std::string expected_header() {
   std::string h(678, '\0');
   for (int i = 0; i < 10; ++i) {
-    put_text(h, i * 21, "kw" + std::to_string(i));
-    put_text(h, 210 + i * 21, "flt" + std::to_string(i));
+    put_bytes_at(h, i * 21, "kw" + std::to_string(i));
+    put_bytes_at(h, 210 + i * 21, "flt" + std::to_string(i));
   }
   for (int i = 0; i < 3; ++i)
-    put_text(h, 420 + i * 78, std::string(78, static_cast<char>('a' + i)));
-  put_text(h, 654, "secret");
+    put_bytes_at(h, 420 + i * 78, std::string(78, static_cast<char>('a' + i)));
+  put_bytes_at(h, 654, "secret");
   h[675] = 2;
-  put16(h, 676, 0x0105);  // the user flags with "area changes" added
+  put_le16_at(h, 676, 0x0105);  // the user flags with "area changes" added
   return h;
 }
 
 std::string tag_record(const std::string& tag) {
   std::string r(21, '\0');
-  put_text(r, 0, tag);
+  put_bytes_at(r, 0, tag);
   return r;
 }
 

@@ -2,47 +2,21 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "external/archivers.h"
+#include "reader/inf_fixture.h"
 #include "support/temp_dir.h"
 
 namespace kelpo {
 namespace {
 
-struct Area {
-  std::string number, tag, title;
-  uint16_t flags = 0;
-};
+using Area = test::InfArea;
 
-void put16(std::string& bytes, size_t at, uint16_t v) {
-  bytes[at] = static_cast<char>(v & 0xFF);
-  bytes[at + 1] = static_cast<char>(v >> 8);
-}
-
-void put_text(std::string& bytes, size_t at, const std::string& text) {
-  bytes.replace(at, text.size(), text);
-}
-
-// An information file written byte by byte at the offsets boards use.
 std::string inf_bytes(const std::vector<Area>& areas, uint16_t header_length = 1230,
                       uint16_t area_length = 80) {
-  std::string bytes(std::max<size_t>(header_length, 1230), '\0');
-  put16(bytes, 976, header_length);
-  put16(bytes, 978, area_length);
-  put_text(bytes, 235, "Test Board");
-  for (const Area& a : areas) {
-    std::string rec(80, '\0');
-    put_text(rec, 0, a.number);
-    put_text(rec, 6, a.tag);
-    put_text(rec, 27, a.title);
-    put16(rec, 77, a.flags);
-    rec[79] = 1;
-    bytes += rec;
-  }
-  return bytes;
+  return test::inf_file(areas, {header_length, area_length, ""});
 }
 
 std::vector<Area> numbered(int n) {
