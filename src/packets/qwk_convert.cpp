@@ -1,0 +1,272 @@
+#include "packets/qwk_convert.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "packets/bluewave_records.h"
+#include "packets/bluewave_repair.h"
+#include "packets/message_base.h"
+#include "packets/qwk_fields.h"
+#include "shell/config_record.h"
+#include "storage/file_layer.h"
+#include "tui/prompts.h"
+#include "tui/text_utils.h"
+
+namespace kelpo {
+
+namespace {
+
+// The header's total is a 16-bit count, and so is every count the reader keeps of one packet.
+constexpr int32_t kMaxMessages = 65535;
+// Areas are counted in 16 bits too; the personal area "#" takes one of them.
+constexpr int32_t kMaxConferences = 65534;
+
+// control.dat is read with the plain line reader whatever a caller set before.
+class PlainLines {
+ public:
+  PlainLines() : end_(set_line_end(10)), limit_(set_line_limit(512)) {}
+  ~PlainLines() {
+    set_line_end(end_);
+    set_line_limit(limit_);
+  }
+
+ private:
+  int end_;
+  int limit_;
+};
+
+// The next line, or false at the end of the file (a last line without its line end counts).
+bool next_line(Handle h, char* buffer) {
+  buffer[0] = 0;
+  if (file_at_end(h)) return false;
+  read_line(h, buffer);
+  return true;
+}
+
+// Closes the handle once: on leaving the scope, or earlier through close() to learn the result.
+struct Closer {
+  Handle& h;
+  bool close() {
+    bool ok = h >= 0 && file_close(h) == 1;
+    h = -1;
+    return ok;
+  }
+  ~Closer() { close(); }
+};
+
+void set_date_like(const char* inf_path, const char* date, const char* time) {
+  if (is_blank(date)) return;
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  parse_fixed_date(date, &year, &month, &day);
+  parse_time(time, &hour, &minute, &second);
+  set_file_date(inf_path, year, month, day);
+  set_file_time(inf_path, hour, minute, second);
+}
+
+bool write_area(Handle out, const char* number, const char* tag, const char* title,
+                uint16_t flags) {
+  AreaInfo area;
+  u4ncpy(area.area_number, number, sizeof area.area_number);
+  u4ncpy(area.echo_tag, tag, sizeof area.echo_tag);
+  u4ncpy(area.title, title, sizeof area.title);
+  area.area_flags = flags;
+  area.network_type = 1;
+  std::array<uint8_t, kAreaInfoSize> bytes{};
+  area_info_to_bytes(area, bytes);
+  return file_write(out, bytes.data(), kAreaInfoSize) == kAreaInfoSize;
+}
+
+}  // namespace
+
+void qwk_notice_box(const char* message) {
+  ask_key(prompt_row(), message, nullptr, kAlertAttr);
+}
+
+const char* qwk_too_many_messages_text() {
+  return "This packet holds more messages than can be read;only the first 65535 are shown";
+}
+
+const char* qwk_too_many_conferences_text() {
+  return "This packet lists more conferences than can be shown;only the first 65534 are kept";
+}
+
+int32_t convert_control_dat(const char* control_path, const char* inf_path,
+                            const QwkNotice& notice) {
+  char date[32] = {}, time[32] = {};
+  file_date_text(control_path, date);
+  file_time_text(control_path, time);
+  Handle in = file_open(control_path, kOpenRead);
+  Closer close_in{in};
+  if (in < 0) return 0;
+  Handle out = file_create(inf_path, 0);
+  Closer close_out{out};
+  if (out < 0) return 0;
+  PlainLines plain;
+
+  InfHeader header;
+  header.header_length = kInfHeaderSize;
+  header.area_record_length = kAreaInfoSize;
+  header.mix_record_length = kMixRecordSize;
+  header.fti_record_length = kFtiRecordSize;
+  header.longest_from_to = 25;
+  header.longest_subject = 25;
+
+  char line[2049];
+  for (int n = 1; n <= 10 && next_line(in, line); ++n) {
+    switch (n) {
+      case 1:
+        u4ncpy(header.system_name, line, sizeof header.system_name);
+        break;
+      case 4:
+        u4ncpy(header.sysop_name, line, sizeof header.sysop_name);
+        break;
+      case 5:
+        if (const char* comma = std::strchr(line, ',')) {
+          u4ncpy(header.packet_id, comma + 1, sizeof header.packet_id);
+          // The BBS id names the reply files in the upload directory.
+          repair_packet_id(header.packet_id);
+        }
+        break;
+      case 7:
+        u4ncpy(header.login_name, line, sizeof header.login_name);
+        trim_right(header.login_name, nullptr);
+        break;
+      case 10:
+        header.total_messages =
+            static_cast<uint16_t>(std::clamp<int32_t>(text_to_number(line), 0, kMaxMessages));
+        break;
+      default:
+        break;
+    }
+  }
+  auto header_bytes = inf_header_bytes(header);
+  if (file_write(out, header_bytes.data(), kInfHeaderSize) != kInfHeaderSize) return 0;
+  int32_t written = kInfHeaderSize;
+
+  if (!write_area(out, "#", "#", "PERSONAL MAIL(INCOMING)", 28)) return 0;
+  written += kAreaInfoSize;
+  // Line 11 holds the number of conferences minus one.
+  int64_t conferences = 0;
+  if (next_line(in, line)) conferences = static_cast<int64_t>(text_to_number(line)) + 1;
+  int64_t kept = 0;
+  for (int64_t i = 0; i < conferences; ++i) {
+    char number[2049];
+    if (!next_line(in, number)) break;  // the list ends early: keep what it gave
+    next_line(in, line);
+    if (kept == kMaxConferences) continue;  // read past the rest of the list
+    trim_right(number, nullptr);
+    if (!write_area(out, number, number, line, 60)) return 0;
+    written += kAreaInfoSize;
+    ++kept;
+  }
+  if (conferences > kMaxConferences && kept == kMaxConferences && notice)
+    notice(qwk_too_many_conferences_text());
+
+  if (!file_at_end(in)) {
+    int slot = 0;
+    for (int n = 0; n < 3 && next_line(in, line); ++n)
+      if (plain_packet_file_name(line, header.readerfiles[slot])) ++slot;
+    header_bytes = inf_header_bytes(header);
+    if (file_seek(out, 0, 0) != 0 ||
+        file_write(out, header_bytes.data(), kInfHeaderSize) != kInfHeaderSize)
+      return 0;
+  }
+  close_in.close();
+  if (!close_out.close()) written = 0;
+  if (written > 0) set_date_like(inf_path, date, time);
+  return written;
+}
+
+int index_messages_dat(const char* messages_path, const char* base_name, const InfHeader& header,
+                       const std::function<void()>& progress, const QwkNotice& notice) {
+  const std::string base = base_name ? base_name : "";
+  Handle in = file_open(messages_path, kOpenRead);
+  Closer close_in{in};
+  if (in < 0) return 0;
+  Handle fti = file_create((base + ".fti").c_str(), 0);
+  Closer close_fti{fti};
+  if (fti < 0) return 0;
+  Handle mix = file_create((base + ".mix").c_str(), 0);
+  Closer close_mix{mix};
+  if (mix < 0) return 0;
+
+  const int64_t in_length = file_length(in);
+  const int32_t limit = header.total_messages;
+  std::array<uint8_t, kQwkBlockSize> block{};
+  auto read_block = [&] { return file_read(in, block.data(), kQwkBlockSize) == kQwkBlockSize; };
+  bool have = file_seek(in, kQwkBlockSize, 0) == kQwkBlockSize && read_block();
+
+  int32_t indexed = 0;
+  uint32_t fti_written = 0;
+  bool writes_ok = true;
+  bool stop = false;
+  while (have && !stop) {
+    const uint16_t conference = get_le16(block.data() + 123);
+    MixRecord run;
+    run.fti_offset = fti_written;
+    while (have && get_le16(block.data() + 123) == conference) {
+      if (limit != 0 && indexed > limit) {
+        stop = true;
+        break;
+      }
+      QwkFields fields = qwk_fields_of(block.data());
+      if (!fields.from[0] && !fields.to[0] && !fields.subject[0]) {
+        stop = true;
+        break;
+      }
+      if (indexed == kMaxMessages) {
+        if (notice) notice(qwk_too_many_messages_text());
+        stop = true;
+        break;
+      }
+      FtiRecord record;
+      proper_case(fields.from, nullptr);
+      proper_case(fields.to, nullptr);
+      u4ncpy(record.from, fields.from, sizeof record.from);
+      u4ncpy(record.to, fields.to, sizeof record.to);
+      u4ncpy(record.subject, fields.subject_as_is, sizeof record.subject);
+      qwk_fti_date(block.data(), record.date, sizeof record.date);
+      record.message_number = static_cast<uint16_t>(qwk_number(block.data() + 1, 7));
+      const int64_t text_offset = file_tell(in);
+      const int64_t blocks = std::max<int32_t>(qwk_number(block.data() + 116, 6), 1);
+      const int64_t text_length = (blocks - 1) * kQwkBlockSize;
+      record.text_offset = static_cast<uint32_t>(text_offset);
+      // A damaged block count must not send the viewer past the end of the file.
+      record.text_length =
+          static_cast<uint32_t>(std::clamp<int64_t>(in_length - text_offset, 0, text_length));
+      record.flags = block[0] == '*' ? kFtiPrivate : 0;
+      record.origin_net = conference;
+      std::array<uint8_t, kFtiRecordSize> bytes{};
+      fti_record_to_bytes(record, bytes);
+      if (file_write(fti, bytes.data(), kFtiRecordSize) != kFtiRecordSize) writes_ok = false;
+      fti_written += kFtiRecordSize;
+      ++indexed;
+      ++run.total_messages;
+      if (is_personal(config(), header, record.to)) ++run.personal_messages;
+      const int64_t next = text_offset + text_length;
+      have =
+          next <= INT32_MAX && file_seek(in, static_cast<int32_t>(next), 0) == next && read_block();
+      if (progress) progress();
+    }
+    if (run.total_messages > 0) {
+      u4ncpy(run.area_number, std::to_string(conference).c_str(), sizeof run.area_number);
+      std::array<uint8_t, kMixRecordSize> bytes{};
+      mix_record_to_bytes(run, bytes);
+      if (file_write(mix, bytes.data(), kMixRecordSize) != kMixRecordSize) writes_ok = false;
+    }
+    if (limit != 0 && indexed >= limit) stop = true;
+  }
+  if (!close_fti.close()) writes_ok = false;
+  if (!close_mix.close()) writes_ok = false;
+  // Every write counts: a full disk in the middle is a failure even if a later write fits.
+  return indexed == 0 || writes_ok ? 1 : 0;
+}
+
+QwkLineEnds::QwkLineEnds() : previous_(set_line_end(kQwkLineEnd)) {}
+QwkLineEnds::~QwkLineEnds() {
+  set_line_end(previous_);
+}
+
+}  // namespace kelpo

@@ -1,0 +1,83 @@
+#include "packets/qwk_fields.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/clock.h"
+#include "tui/text_utils.h"
+
+namespace kelpo {
+
+void qwk_text(const uint8_t* at, int width, char* out) {
+  int n = 0;
+  while (n < width && at[n]) {
+    out[n] = static_cast<char>(at[n]);
+    ++n;
+  }
+  out[n] = 0;
+}
+
+int32_t qwk_number(const uint8_t* at, int width) {
+  char text[32];
+  qwk_text(at, width < 31 ? width : 31, text);
+  return text_to_number(text);
+}
+
+void put_qwk_text(uint8_t* at, int width, const char* text) {
+  std::memset(at, ' ', static_cast<std::size_t>(width));
+  for (int i = 0; i < width && text && text[i]; ++i) at[i] = static_cast<uint8_t>(text[i]);
+}
+
+QwkFields qwk_fields_of(const uint8_t* block) {
+  QwkFields f;
+  qwk_text(block + 21, 25, f.to);
+  qwk_text(block + 46, 25, f.from);
+  qwk_text(block + 71, 25, f.subject_as_is);
+  std::memcpy(f.subject, f.subject_as_is, sizeof f.subject);
+  trim_right(f.to, nullptr);
+  trim_right(f.from, nullptr);
+  trim_right(f.subject, nullptr);
+  return f;
+}
+
+void qwk_fti_date(const uint8_t* block, char* out, std::size_t size) {
+  char date[9], time[6];
+  qwk_text(block + 8, 8, date);
+  qwk_text(block + 16, 5, time);
+  int year = 0, month = 0, day = 0;
+  parse_fixed_date(date, &year, &month, &day);
+  char picture[256];
+  get_date_picture(picture);
+  char text[sizeof picture + 16];
+  format_date(year, month, day, text);
+  u4ncat(text, time, sizeof text);
+  u4ncpy(out, text, size);
+}
+
+void put_qwk_date_time(uint8_t* block, int64_t epoch_seconds) {
+  LocalTime t = local_time_of(epoch_seconds);
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d-%02d-%02d", t.month % 100, t.day % 100, t.year % 100);
+  put_qwk_text(block + 8, 8, text);
+  std::snprintf(text, sizeof text, "%02d:%02d", t.hour % 100, t.minute % 100);
+  put_qwk_text(block + 16, 5, text);
+}
+
+int64_t qwk_date_time_epoch(const uint8_t* block) {
+  char date[9], time[6];
+  qwk_text(block + 8, 8, date);
+  qwk_text(block + 16, 5, time);
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  parse_fixed_date(date, &year, &month, &day);
+  if (year == 0 || month == 0 || day == 0) return 0;
+  parse_time(time, &hour, &minute, &second);
+  LocalTime t{};
+  t.year = year;
+  t.month = month;
+  t.day = day;
+  t.hour = hour;
+  t.minute = minute;
+  return epoch_of_local(t);
+}
+
+}  // namespace kelpo

@@ -1,0 +1,435 @@
+#include "packets/qwk_convert.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "packets/bluewave_records.h"
+#include "storage/file_layer.h"
+#include "support/packetgen.h"
+#include "support/temp_dir.h"
+#include "tui/text_utils.h"
+
+namespace kelpo {
+namespace {
+
+const uint8_t* bytes_of(const std::string& s, std::size_t at = 0) {
+  return reinterpret_cast<const uint8_t*>(s.data()) + at;
+}
+
+std::string blank_field(const std::string& text, std::size_t width) {
+  std::string s = text.substr(0, width);
+  s.resize(width, ' ');
+  return s;
+}
+
+// One message of messages.dat: a header block and its text in blocks, lines ended by 227.
+std::string qwk_message(uint16_t conference, int number, const std::string& from,
+                        const std::string& to, const std::string& subject,
+                        const std::string& text = "", char status = ' ',
+                        const std::string& blocks_field = "") {
+  std::string body = text;
+  body.resize((body.size() + 127) / 128 * 128, ' ');
+  std::string h(128, ' ');
+  h[0] = status;
+  h.replace(1, 7, blank_field(std::to_string(number), 7));
+  h.replace(8, 8, "01-05-96");
+  h.replace(16, 5, "13:45");
+  h.replace(21, 25, blank_field(to, 25));
+  h.replace(46, 25, blank_field(from, 25));
+  h.replace(71, 25, blank_field(subject, 25));
+  const std::string blocks =
+      blocks_field.empty() ? std::to_string(body.size() / 128 + 1) : blocks_field;
+  h.replace(116, 6, blank_field(blocks, 6));
+  h[122] = static_cast<char>(225);
+  h[123] = static_cast<char>(conference & 0xFF);
+  h[124] = static_cast<char>(conference >> 8);
+  return h + body;
+}
+
+std::string banner() {
+  return blank_field("Produced by a test", 128);
+}
+
+struct Indexed {
+  int result = 0;
+  std::vector<FtiRecord> fti;
+  std::vector<MixRecord> mix;
+};
+
+class QwkConvert : public ::testing::Test {
+ protected:
+  InfHeader header_with_total(uint16_t total, const char* login = "DEMO USER") {
+    InfHeader h;
+    h.total_messages = total;
+    std::strcpy(h.login_name, login);
+    return h;
+  }
+
+  Indexed index(const std::string& messages, const InfHeader& header, int* steps = nullptr,
+                std::vector<std::string>* notices = nullptr) {
+    dir.write("messages.dat", messages);
+    Indexed out;
+    out.result = index_messages_dat(
+        dir.file("messages.dat").c_str(), dir.file("Q").c_str(), header,
+        [&] {
+          if (steps) ++*steps;
+        },
+        [&](const char* text) {
+          if (notices) notices->push_back(text);
+        });
+    const std::string fti = dir.read("Q.fti"), mix = dir.read("Q.mix");
+    EXPECT_EQ(fti.size() % 186, 0u);
+    EXPECT_EQ(mix.size() % 33, 0u);
+    for (std::size_t at = 0; at + 186 <= fti.size(); at += 186)
+      out.fti.push_back(fti_record_from_bytes(std::span<const uint8_t>(bytes_of(fti, at), 186)));
+    for (std::size_t at = 0; at + 33 <= mix.size(); at += 33)
+      out.mix.push_back(mix_record_from_bytes(std::span<const uint8_t>(bytes_of(mix, at), 33)));
+    return out;
+  }
+
+  // control.dat text into NAME.inf: the result, the header and the area records.
+  int32_t convert(const std::string& control, InfHeader& header, std::vector<AreaInfo>& areas,
+                  std::vector<std::string>* notices = nullptr) {
+    dir.write("control.dat", control);
+    int32_t n = convert_control_dat(dir.file("control.dat").c_str(), dir.file("Q.inf").c_str(),
+                                    [&](const char* text) {
+                                      if (notices) notices->push_back(text);
+                                    });
+    const std::string inf = dir.read("Q.inf");
+    EXPECT_EQ(static_cast<int32_t>(inf.size()), n);
+    header = inf_header_from_bytes(std::span<const uint8_t>(bytes_of(inf), inf.size()));
+    areas.clear();
+    for (std::size_t at = 1230; at + 80 <= inf.size(); at += 80)
+      areas.push_back(area_info_from_bytes(std::span<const uint8_t>(bytes_of(inf, at), 80)));
+    return n;
+  }
+
+  test::TempDir dir;
+};
+
+std::string control_text(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& l : lines) s += l + "\r\n";
+  return s;
+}
+
+const std::vector<std::string> kControlHead = {
+    "My Test BBS",         "Anytown",      "555-0100", "Sam Sysop", "00000,MYBBS",
+    "01-05-1996,12:00:00", "DEMO USER   ", "",         "0",         "30"};
+
+TEST_F(QwkConvert, ControlDatBecomesTheHeaderAndAreas) {
+  std::vector<std::string> lines = kControlHead;
+  for (const char* l : {"2", "0", "Main Board", "17  ", "Seventeen", "300", "Three hundred",
+                        "WELCOME", "../../NEWS", "GOODBYE", "ignored"})
+    lines.push_back(l);
+  InfHeader h;
+  std::vector<AreaInfo> areas;
+  EXPECT_EQ(convert(control_text(lines), h, areas), 1230 + 4 * 80);
+  EXPECT_STREQ(h.system_name, "My Test BBS");
+  EXPECT_STREQ(h.sysop_name, "Sam Sysop");
+  EXPECT_STREQ(h.packet_id, "MYBBS");
+  EXPECT_STREQ(h.login_name, "DEMO USER");
+  EXPECT_EQ(h.total_messages, 30);
+  EXPECT_EQ(h.header_length, 1230);
+  EXPECT_EQ(h.area_record_length, 80);
+  EXPECT_EQ(h.mix_record_length, 33);
+  EXPECT_EQ(h.fti_record_length, 186);
+  EXPECT_EQ(h.longest_from_to, 25);
+  EXPECT_EQ(h.longest_subject, 25);
+  EXPECT_STREQ(h.readerfiles[0], "WELCOME");
+  EXPECT_STREQ(h.readerfiles[1], "NEWS");  // reduced to its plain name
+  EXPECT_STREQ(h.readerfiles[2], "GOODBYE");
+  EXPECT_STREQ(h.readerfiles[3], "");
+
+  struct Want {
+    const char* number;
+    const char* title;
+    uint16_t flags;
+  };
+  const Want want[] = {{"#", "PERSONAL MAIL(INCOMING)", 28},
+                       {"0", "Main Board", 60},
+                       {"17", "Seventeen", 60},
+                       {"300", "Three hundred", 60}};
+  ASSERT_EQ(areas.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_STREQ(areas[i].area_number, want[i].number);
+    EXPECT_STREQ(areas[i].echo_tag, want[i].number);
+    EXPECT_STREQ(areas[i].title, want[i].title);
+    EXPECT_EQ(areas[i].area_flags, want[i].flags);
+    EXPECT_EQ(areas[i].network_type, 1);
+  }
+}
+
+TEST_F(QwkConvert, ShortAndOddControlFiles) {
+  struct Case {
+    std::vector<std::string> tail;  // the lines after line 10
+    std::vector<std::string> numbers;
+  };
+  const Case cases[] = {
+      {{"0", "5", "Five"}, {"#", "5"}},                  // 0 means one conference
+      {{"0", "5"}, {"#", "5"}},                          // its name is missing
+      {{"3", "1", "One", "2", "Two"}, {"#", "1", "2"}},  // the list ends early
+      {{"-1"}, {"#"}},                                   // no conference at all
+      {{}, {"#"}},                                       // no count line
+      {{"nonsense", "7", "Seven"}, {"#", "7"}},          // a count that is no number
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines = kControlHead;
+    lines.insert(lines.end(), c.tail.begin(), c.tail.end());
+    InfHeader h;
+    std::vector<AreaInfo> areas;
+    EXPECT_EQ(convert(control_text(lines), h, areas), 1230 + 80 * int(c.numbers.size()));
+    ASSERT_EQ(areas.size(), c.numbers.size()) << c.tail.size();
+    for (std::size_t i = 0; i < areas.size(); ++i)
+      EXPECT_STREQ(areas[i].area_number, c.numbers[i].c_str());
+    EXPECT_STREQ(h.readerfiles[0], "");
+  }
+
+  // A file that stops after five lines still gives a header and the personal area.
+  InfHeader h;
+  std::vector<AreaInfo> areas;
+  EXPECT_EQ(convert("BBS\r\n\r\n\r\nSysop\r\n1,ID", h, areas), 1230 + 80);
+  EXPECT_STREQ(h.packet_id, "ID");
+  EXPECT_STREQ(h.login_name, "");
+  EXPECT_EQ(h.total_messages, 0);
+  // An empty file too.
+  EXPECT_EQ(convert("", h, areas), 1230 + 80);
+}
+
+TEST_F(QwkConvert, BbsIdAndTotalAreCheckedForTheirFields) {
+  const std::pair<const char*, const char*> ids[] = {{"0,MYBBS", "MYBBS"}, {"0, MYBBS ", "MYBBS"},
+                                                     {"0,../../X", "X"},   {"0,..", ""},
+                                                     {"0,A*B", ""},        {"NO COMMA", ""}};
+  for (auto [line, want] : ids) {
+    std::vector<std::string> lines = kControlHead;
+    lines[4] = line;
+    InfHeader h;
+    std::vector<AreaInfo> areas;
+    convert(control_text(lines), h, areas);
+    EXPECT_STREQ(h.packet_id, want) << line;
+  }
+  const std::pair<const char*, int> totals[] = {{"70000", 65535}, {"-4", 0}, {"65535", 65535}};
+  for (auto [line, want] : totals) {
+    std::vector<std::string> lines = kControlHead;
+    lines[9] = line;
+    InfHeader h;
+    std::vector<AreaInfo> areas;
+    convert(control_text(lines), h, areas);
+    EXPECT_EQ(h.total_messages, want) << line;
+  }
+}
+
+TEST_F(QwkConvert, TheInfTakesTheDateOfControlDat) {
+  std::vector<std::string> lines = kControlHead;
+  lines.push_back("0");
+  dir.write("control.dat", control_text(lines));
+  const auto when = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+  std::filesystem::last_write_time(dir.file("control.dat"), when);
+  ASSERT_GT(convert_control_dat(dir.file("control.dat").c_str(), dir.file("Q.inf").c_str()), 0);
+  const auto got = std::filesystem::last_write_time(dir.file("Q.inf"));
+  // The file date keeps minutes (the time text has no seconds).
+  EXPECT_LT(std::chrono::abs(got - when), std::chrono::minutes(2));
+}
+
+TEST_F(QwkConvert, TooManyConferencesKeepWhatFitsAndSaySo) {
+  std::string control = control_text(kControlHead) + "65599\r\n";
+  for (int i = 0; i <= 65599; ++i) control += std::to_string(i % 65536) + "\r\nC\r\n";
+  control += "WELCOME\r\n";
+  InfHeader h;
+  std::vector<AreaInfo> areas;
+  std::vector<std::string> notices;
+  EXPECT_EQ(convert(control, h, areas, &notices), 1230 + 65535 * 80);
+  EXPECT_EQ(areas.size(), 65535u);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0], qwk_too_many_conferences_text());
+  // The list was read to its end: the reader file after it is still found.
+  EXPECT_STREQ(h.readerfiles[0], "WELCOME");
+}
+
+TEST_F(QwkConvert, GeneratedPacketIndexesIntoHeadersAndRuns) {
+  ASSERT_TRUE(test::packetgen({"--kind", "qwk", "--no-zip", "--out", dir.path(), "--areas", "3",
+                               "--messages", "4", "--personal", "1", "--private", "1", "--all"}));
+  InfHeader h;
+  std::vector<AreaInfo> areas;
+  const std::string control = dir.read("CONTROL.DAT");
+  ASSERT_GT(convert(control, h, areas), 0);
+  EXPECT_EQ(areas.size(), 4u);
+  EXPECT_STREQ(h.readerfiles[2], "GOODBYE");
+
+  const std::string dat = dir.read("MESSAGES.DAT");
+  int steps = 0;
+  Indexed got = index(dat, h, &steps);
+  EXPECT_EQ(got.result, 1);
+  ASSERT_EQ(got.fti.size(), 12u);
+  EXPECT_EQ(steps, 12);
+  // One run per conference: the messages come area after area.
+  ASSERT_EQ(got.mix.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_STREQ(got.mix[i].area_number, std::to_string(i + 1).c_str());
+    EXPECT_EQ(got.mix[i].total_messages, 4);
+    EXPECT_EQ(got.mix[i].personal_messages, 1);
+    EXPECT_EQ(got.mix[i].fti_offset, i * 4 * 186);
+  }
+  // Every header as messages.dat has it, walked here block by block.
+  std::size_t at = 128;
+  for (const FtiRecord& f : got.fti) {
+    const uint8_t* b = bytes_of(dat, at);
+    char from[26], to[26], subject[26];
+    std::memcpy(from, b + 46, 25), from[25] = 0;
+    std::memcpy(to, b + 21, 25), to[25] = 0;
+    std::memcpy(subject, b + 71, 25), subject[25] = 0;
+    trim_right(from, nullptr);
+    trim_right(to, nullptr);
+    proper_case(from, nullptr);
+    proper_case(to, nullptr);
+    EXPECT_STREQ(f.from, from);
+    EXPECT_STREQ(f.to, to);
+    EXPECT_STREQ(f.subject, subject);  // as the header has it, blanks and all
+    const int blocks = std::stoi(std::string(reinterpret_cast<const char*>(b + 116), 6));
+    EXPECT_EQ(f.text_offset, at + 128);
+    EXPECT_EQ(f.text_length, static_cast<uint32_t>((blocks - 1) * 128));
+    EXPECT_EQ(f.message_number, std::stoi(std::string(reinterpret_cast<const char*>(b + 1), 7)));
+    EXPECT_EQ(f.flags, b[0] == '*' ? 1 : 0);
+    EXPECT_EQ(f.origin_net, b[123] | b[124] << 8);
+    at += static_cast<std::size_t>(blocks) * 128;
+  }
+  EXPECT_EQ(at, dat.size());
+  int personal = 0, is_private = 0;
+  for (const FtiRecord& f : got.fti) {
+    personal += std::string(f.to) == "Demo User";
+    is_private += f.flags;
+  }
+  EXPECT_EQ(personal, 3);
+  EXPECT_EQ(is_private, 3);
+}
+
+TEST_F(QwkConvert, AlternatingConferencesGiveOneRunEach) {
+  ASSERT_TRUE(test::packetgen({"--kind", "qwk", "--no-zip", "--out", dir.path(), "--areas", "2",
+                               "--messages", "3", "--interleave", "--personal", "0"}));
+  Indexed got = index(dir.read("MESSAGES.DAT"), header_with_total(0));
+  EXPECT_EQ(got.result, 1);
+  ASSERT_EQ(got.mix.size(), 6u);
+  for (std::size_t i = 0; i < 6; ++i) {
+    EXPECT_STREQ(got.mix[i].area_number, i % 2 ? "2" : "1") << i;
+    EXPECT_EQ(got.mix[i].total_messages, 1);
+    EXPECT_EQ(got.mix[i].fti_offset, i * 186);
+  }
+  // A total of 3 from control.dat ends the indexing after the run that reaches it.
+  Indexed limited = index(dir.read("MESSAGES.DAT"), header_with_total(3));
+  EXPECT_EQ(limited.fti.size(), 3u);
+  EXPECT_EQ(limited.mix.size(), 3u);
+}
+
+TEST_F(QwkConvert, DatesAndNamesOfTheHeaders) {
+  const std::string dat = banner() +
+                          qwk_message(1, 12, "JOHN O'BRIEN-SMITH", "demo user", "Hi", "", '*') +
+                          qwk_message(1, 70000 % 65536, "A", "B", "C", "", '+');
+  set_date_picture("DD MMM YY  ");
+  Indexed got = index(dat, header_with_total(0));
+  set_date_picture("MM/DD/YY");
+  ASSERT_EQ(got.fti.size(), 2u);
+  EXPECT_STREQ(got.fti[0].from, "John O'Brien-Smith");
+  EXPECT_STREQ(got.fti[0].to, "Demo User");
+  EXPECT_STREQ(got.fti[0].date, "05 Jan. 96  13:45");
+  EXPECT_EQ(got.fti[0].flags, 1);
+  EXPECT_EQ(got.fti[1].flags, 0);  // "+" is not private
+  EXPECT_EQ(got.mix[0].personal_messages, 1);
+  Indexed plain = index(dat, header_with_total(0));
+  EXPECT_STREQ(plain.fti[0].date, "01/05/9613:45");
+}
+
+TEST_F(QwkConvert, ABlankHeaderEndsTheIndex) {
+  const std::string dat = banner() + qwk_message(1, 1, "A", "B", "First") +
+                          qwk_message(1, 2, "A", "B", "Second", "text\xE3") +
+                          qwk_message(1, 3, "", "", "") + qwk_message(1, 4, "A", "B", "Lost");
+  Indexed got = index(dat, header_with_total(0));
+  EXPECT_EQ(got.result, 1);
+  ASSERT_EQ(got.fti.size(), 2u);
+  ASSERT_EQ(got.mix.size(), 1u);
+  EXPECT_EQ(got.mix[0].total_messages, 2);
+}
+
+TEST_F(QwkConvert, DamagedMessagesDatGivesWhatIsThere) {
+  const std::string good = banner() + qwk_message(2, 1, "A", "B", "One", std::string(300, 'x')) +
+                           qwk_message(2, 2, "A", "B", "Two", std::string(300, 'y'));
+  struct Case {
+    const char* what;
+    std::string dat;
+    std::size_t messages;
+  };
+  const Case cases[] = {
+      {"empty file", "", 0},
+      {"banner only", banner(), 0},
+      {"half a header", banner() + std::string(60, ' '), 0},
+      {"cut in the last text", good.substr(0, good.size() - 200), 2},
+      {"cut after a header", good.substr(0, 128 + 512 + 128), 2},
+      {"zero blocks",
+       banner() + qwk_message(1, 1, "A", "B", "S", "", ' ', "0") + qwk_message(1, 2, "A", "B", "T"),
+       2},
+      {"no number",
+       banner() + qwk_message(1, 1, "A", "B", "S", "", ' ', "abc") +
+           qwk_message(1, 2, "A", "B", "T"),
+       2},
+      {"huge count",
+       banner() + qwk_message(1, 1, "A", "B", "S", "", ' ', "999999") +
+           qwk_message(1, 2, "A", "B", "T"),
+       1},
+  };
+  for (const Case& c : cases) {
+    Indexed got = index(c.dat, header_with_total(0));
+    EXPECT_EQ(got.result, 1) << c.what;
+    EXPECT_EQ(got.fti.size(), c.messages) << c.what;
+    // No text range reaches past the end of the file.
+    for (const FtiRecord& f : got.fti)
+      EXPECT_LE(f.text_offset + f.text_length, c.dat.size()) << c.what;
+  }
+}
+
+TEST_F(QwkConvert, MissingFilesFail) {
+  InfHeader h;
+  EXPECT_EQ(index_messages_dat(dir.file("none.dat").c_str(), dir.file("Q").c_str(), h), 0);
+  EXPECT_EQ(convert_control_dat(dir.file("none.dat").c_str(), dir.file("Q.inf").c_str()), 0);
+  dir.write("messages.dat", banner());
+  EXPECT_EQ(
+      index_messages_dat(dir.file("messages.dat").c_str(), dir.file("no/such/dir/Q").c_str(), h),
+      0);
+}
+
+TEST_F(QwkConvert, MoreMessagesThanCanBeCountedKeepTheFirst) {
+  std::string dat = banner();
+  const std::string one = qwk_message(9, 1, "A", "B", "S");
+  dat.reserve(dat.size() + 65537 * one.size());
+  for (int i = 0; i < 65537; ++i) dat += one;
+  std::vector<std::string> notices;
+  Indexed got = index(dat, header_with_total(0), nullptr, &notices);
+  EXPECT_EQ(got.result, 1);
+  EXPECT_EQ(got.fti.size(), 65535u);
+  ASSERT_EQ(got.mix.size(), 1u);
+  EXPECT_EQ(got.mix[0].total_messages, 65535);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0], qwk_too_many_messages_text());
+}
+
+TEST(QwkLineEnds, TheLineReaderSplitsAt227WhileOneIsAlive) {
+  test::TempDir dir;
+  dir.write("m.dat", "first\xE3second line\xE3\xE3last");
+  Handle h = file_open(dir.file("m.dat").c_str(), kOpenRead);
+  ASSERT_GE(h, 0);
+  char line[2049];
+  {
+    QwkLineEnds qwk;
+    std::vector<std::string> lines;
+    while (!file_at_end(h)) lines.push_back(read_line(h, line));
+    EXPECT_EQ(lines, (std::vector<std::string>{"first", "second line", "", "last"}));
+  }
+  EXPECT_EQ(set_line_end(-1), 10);  // put back afterwards
+  file_close(h);
+}
+
+}  // namespace
+}  // namespace kelpo
