@@ -7,6 +7,7 @@
 
 #include "external/archivers.h"
 #include "reader/inf_fixture.h"
+#include "support/scripted_session.h"
 #include "support/temp_dir.h"
 
 namespace kelpo {
@@ -93,6 +94,32 @@ TEST(AreaInfoFile, MemoryAndOnDemandGiveTheSameAnswers) {
     EXPECT_FALSE(info.read_record(n, beyond));
     EXPECT_EQ(info.record(-1).area_number[0], 0);
     EXPECT_EQ(info.selection(n), 0);
+  }
+}
+
+// Information files as the packet generator writes them for a door, small and large.
+TEST(AreaInfoFile, ReadsGeneratedPackets) {
+  for (int areas : {100, 101}) {
+    test::TempDir dir;
+    test::Session gen = test::run_program_for_test(
+        KELPO_PACKETGEN_BINARY,
+        {"--out", dir.path(), "--no-zip", "--name", "GEN", "--areas", std::to_string(areas)}, {},
+        dir.path(), 60);
+    ASSERT_EQ(gen.status, 0) << gen.err;
+    AreaInfoFile info;
+    ASSERT_EQ(info.load(dir.file("GEN.INF").c_str()), 1);
+    EXPECT_EQ(info.count(), areas);
+    EXPECT_EQ(info.on_demand(), areas > 100);
+    EXPECT_TRUE(info.numeric_area_numbers());
+    EXPECT_STREQ(info.header().system_name, "Kelpo Test BBS");
+    EXPECT_STREQ(info.header().packet_id, "GEN");
+    AreaInfo area;
+    ASSERT_TRUE(info.record_by_number("1", area));
+    EXPECT_STREQ(area.echo_tag, "NETMAIL");
+    ASSERT_TRUE(info.record_by_number("100", area));
+    EXPECT_STREQ(area.echo_tag, "ECHO_100");
+    EXPECT_EQ(info.find_tag("ECHO_100"), 99);
+    EXPECT_EQ(info.find_number("101"), areas > 100 ? 100 : -1);
   }
 }
 
