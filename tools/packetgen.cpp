@@ -279,6 +279,10 @@ void fill_area(Random& r, const Options& o, Area& area, int count) {
 
 std::vector<Area> build_areas(const Options& o) {
   Random r(o.seed);
+  // Titles come from a generator of their own, so that the areas are the same whatever the
+  // number of messages (a host file written alone matches the packet).
+  Random titles(o.seed ^ 0x5EEDull);
+  const int first_topic = titles.below(static_cast<int>(kTopics.size()));
   std::vector<Area> areas;
   const int total = o.areas + (o.big_area >= 0 ? 1 : 0);
   for (int a = 0; a < total; ++a) {
@@ -291,7 +295,9 @@ std::vector<Area> build_areas(const Options& o) {
       area.netmail = true;
     } else {
       area.tag = big ? "BIG_ECHO" : "ECHO_" + std::to_string(area.number);
-      area.title = big ? "The big echo" : r.pick(kTopics) + " echo";
+      area.title =
+          big ? "The big echo"
+              : kTopics[static_cast<std::size_t>(first_topic + a) % kTopics.size()] + " echo";
     }
     fill_area(r, o, area, big ? o.big_area : o.messages);
     areas.push_back(std::move(area));

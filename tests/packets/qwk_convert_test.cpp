@@ -11,6 +11,7 @@
 #include "packets/bluewave_records.h"
 #include "storage/file_layer.h"
 #include "support/packetgen.h"
+#include "support/scripted_session.h"
 #include "support/temp_dir.h"
 #include "tui/text_utils.h"
 
@@ -413,6 +414,42 @@ TEST_F(QwkConvert, MoreMessagesThanCanBeCountedKeepTheFirst) {
   EXPECT_EQ(got.mix[0].total_messages, 65535);
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0], qwk_too_many_messages_text());
+}
+
+TEST_F(QwkConvert, TheHostFileOfTheGeneratorHoldsTheConvertedAreas) {
+  ASSERT_TRUE(test::packetgen({"--kind", "qwk", "--no-zip", "--out", dir.path(), "--areas", "4",
+                               "--name", "HOSTQ", "--host-file", dir.file("HOSTQ.QNF")}));
+  InfHeader h;
+  std::vector<AreaInfo> areas;
+  const int32_t n = convert(dir.read("CONTROL.DAT"), h, areas);
+  const std::string inf = dir.read("Q.inf"), host = dir.read("HOSTQ.QNF");
+  ASSERT_EQ(static_cast<int32_t>(host.size()), n);
+  // Written independently, the two agree on every area byte and on the header's names.
+  EXPECT_EQ(inf.substr(1230), host.substr(1230));
+  for (auto [at, width] : {std::pair{76, 43}, {192, 41}, {235, 65}, {976, 11}, {987, 9}})
+    EXPECT_EQ(inf.substr(at, width), host.substr(at, width)) << at;
+}
+
+TEST(PacketGenerator, ArchivesHoldTheDoorsFileNames) {
+  test::TempDir dir;
+  ASSERT_TRUE(test::packetgen({"--out", dir.path(), "--name", "mybw", "--bulletins"}));
+  ASSERT_TRUE(test::packetgen(
+      {"--kind", "qwk", "--out", dir.path(), "--name", "MYQ", "--areas", "2", "--newfiles"}));
+  test::TempDir scratch;  // the runner keeps its output files there
+  auto listing = [&](const std::string& archive) {
+    test::Session s = test::run_program_for_test("/usr/bin/unzip", {"-Z1", dir.file(archive)}, {},
+                                                 scratch.path(), 30);
+    EXPECT_EQ(s.status, 0) << s.err;
+    return s.out;
+  };
+  EXPECT_EQ(listing("MYBW.MO1"),
+            "BLT-0.1\nBLT-0.2\nGOODBYE\nMYBW.DAT\nMYBW.FTI\nMYBW.INF\nMYBW.MIX\nNEWS\nWELCOME\n");
+  EXPECT_EQ(listing("MYQ.QWK"),
+            "001.NDX\n002.NDX\nCONTROL.DAT\nDOOR.ID\nMESSAGES.DAT\nNEWFILES.DAT\nPERSONAL.NDX\n");
+  // The scratch files of the packing are gone.
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+  EXPECT_EQ(entries, 2);
 }
 
 TEST(QwkLineEnds, TheLineReaderSplitsAt227WhileOneIsAlive) {
