@@ -74,7 +74,7 @@ void open_and_read(PacketList& list, int index) {
       if (!was_open) list.add_open(index, dir);
       if (config().Delete_Empty_Packet && base->message_count() == 0)
         entry.kill_mark = !entry.kill_mark;
-      visit.current = make_packet_reader(std::move(base), entry.file_name);
+      visit.current = packet_reader_maker()(std::move(base), entry.file_name);
       visit.current_index = index;
     } else {
       release_current();

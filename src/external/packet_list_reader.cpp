@@ -18,12 +18,24 @@ class BaseOnlyReader : public OpenedPacket {
   std::unique_ptr<MessageBase> base_;
 };
 
+PacketReaderMaker reader_maker = make_packet_reader;
+
 }  // namespace
 
 std::unique_ptr<OpenedPacket> make_packet_reader(std::unique_ptr<MessageBase> base,
                                                  const std::string& packet_name) {
   (void)packet_name;
   return std::make_unique<BaseOnlyReader>(std::move(base));
+}
+
+PacketReaderMaker set_packet_reader_maker(PacketReaderMaker maker) {
+  const PacketReaderMaker previous = reader_maker;
+  reader_maker = maker ? maker : make_packet_reader;
+  return previous;
+}
+
+PacketReaderMaker packet_reader_maker() {
+  return reader_maker;
 }
 
 }  // namespace kelpo
