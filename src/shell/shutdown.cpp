@@ -51,7 +51,8 @@ void draw_exit_screen() {
   put_text(2, 0, title_line().c_str(), 31);
   put_text(4, 0, "Thanks for using Kelpo, the most compact OMR in Cyberspace", 7);
   put_text(6, 0, "Kelpo-Mail,", 11);
-  put_text(6, 9, " The complete E-mail management system for all the networks!", 15);
+  // The slogan follows the name: placed at column 9 it would cut the name to "Kelpo-Mai".
+  put_text(6, 11, " The complete E-mail management system for all the networks!", 15);
   for (int i = 0; i < kNoticeLines; ++i) put_text(kNoticeRow + i, 0, kNotice[i], 15);
   set_cursor(kNoticeRow + kNoticeLines, 0);
 }

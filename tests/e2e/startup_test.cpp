@@ -85,11 +85,11 @@ TEST(Startup, HomeMadeBySetupToolRunsToTheExitScreen) {
       exit_screen.row(4).rfind("Thanks for using Kelpo, the most compact OMR in Cyberspace", 0),
       0u);
   EXPECT_EQ(exit_screen.attr(4, 0), 7);
-  EXPECT_EQ(exit_screen.row(6).substr(0, 9), "Kelpo-Mai");
-  EXPECT_EQ(exit_screen.row(6).substr(9, 60),
+  EXPECT_EQ(exit_screen.row(6).substr(0, 11), "Kelpo-Mail,");
+  EXPECT_EQ(exit_screen.row(6).substr(11, 60),
             " The complete E-mail management system for all the networks!");
   EXPECT_EQ(exit_screen.attr(6, 0), 11);
-  EXPECT_EQ(exit_screen.attr(6, 9), 15);
+  EXPECT_EQ(exit_screen.attr(6, 11), 15);
   EXPECT_EQ(exit_screen.attr(10, 0), 15);
   EXPECT_EQ(exit_screen.cursor.row, 14);
   EXPECT_EQ(exit_screen.cursor.col, 0);
