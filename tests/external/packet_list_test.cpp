@@ -321,6 +321,79 @@ TEST_F(PacketListVisit, ReadingStatusIsRepackedAndFoundAgain) {
   EXPECT_FALSE(list.entries()[0].changed);
 }
 
+// A plain mailbox that was read becomes a packet when the user says so; it stays what it was
+// when the user says no or the archiver fails.
+TEST_F(PacketListVisit, ReadMailboxCanBecomeAPacket) {
+  struct Case {
+    const char* keys;
+    const char* zip_command;  // "" keeps the home's
+    bool packed;
+  };
+  const Case cases[] = {
+      {"<snap question>Y", "", true},
+      {"<snap question>N", "", false},
+      {"<snap question>Y<snap failed>x", "/bin/false", false},
+  };
+  const std::string mailbox = "From a@b Mon Jan  1 00:00:00 1996\nFrom: a@b\n\nHi\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    PacketHome h(kPacketInternet, "DEMO");
+    config().use_bookmark = 1;
+    config().default_archiver = kArchiverZip;
+    if (c.zip_command[0]) u4ncpy(config().ZIP, c.zip_command, sizeof config().ZIP);
+    const std::string packet = h.download() + "/DEMO.MBX";
+    write_bytes(packet, mailbox);
+    const fs::file_time_type stamp = at(2023, 7, 8, 6, 40);
+    fs::last_write_time(packet, stamp);
+    PacketList& list = build(c.keys);
+    ASSERT_EQ(list.entries().size(), 1u);
+    const std::string dir = h.work("MBX");
+    fs::create_directories(dir);
+    for (const char* name : {"DEMO.inf", "DEMO.fti", "DEMO.mix"})
+      write_bytes(dir + "/" + name, "c");
+    write_bytes(dir + "/DEMO.dat", mailbox);
+    write_bytes(dir + "/DEMO.XTI", std::string("\x01\x00", 2));
+    list.add_open(0, dir);
+    list.entries()[0].changed = true;
+
+    close_packet(0);
+    EXPECT_TRUE(find_snapshot("question")
+                    ->contains("Do you like to convert text file (DEMO.MBX) into a mail packet"));
+    EXPECT_FALSE(path_exists(dir));
+    EXPECT_EQ(list.open_count(), 0);
+    EXPECT_FALSE(path_exists(packet + ".$$$"));
+    EXPECT_EQ(fs::last_write_time(packet), stamp);
+    const std::string now = read_bytes(packet);
+    if (!c.packed) {
+      EXPECT_EQ(now, mailbox);
+      continue;
+    }
+    EXPECT_EQ(now.substr(0, 2), "PK");
+    const test::Session listing =
+        test::run_program_for_test("/usr/bin/unzip", {"-l", packet}, {}, h.home().path(), 30);
+    EXPECT_NE(listing.out.find("DEMO.dat"), std::string::npos) << listing.out;
+    EXPECT_NE(listing.out.find("DEMO.XTI"), std::string::npos) << listing.out;
+    EXPECT_EQ(listing.out.find("DEMO.inf"), std::string::npos) << listing.out;
+    packet_list_release();
+  }
+}
+
+// A packet replaced by something no archiver knows while it was open is not re-packed.
+TEST_F(PacketListVisit, PacketOfUnknownKindIsNotRepacked) {
+  PacketHome h(kPacketQwk, "MYBBS");
+  config().use_bookmark = 1;
+  ASSERT_TRUE(h.generate({"--kind", "qwk", "--name", "MYBBS"}));
+  PacketList& list = build("<Enter><Esc><snap unknown>x");
+  open_packet_menu(0);
+  ASSERT_EQ(list.open_count(), 1);
+  write_bytes(h.download() + "/MYBBS.QWK", "replaced");
+  list.entries()[0].changed = true;
+  close_all_packets();
+  EXPECT_TRUE(find_snapshot("unknown")->contains("Unknown archive type"));
+  EXPECT_EQ(read_bytes(h.download() + "/MYBBS.QWK"), "replaced");
+  EXPECT_FALSE(path_exists(h.work("QWK")));
+}
+
 TEST_F(PacketListVisit, EmptyPacketIsMarkedForDeletionWhenAsked) {
   PacketHome h(kPacketBluewave, "MYBBS");
   config().Delete_Empty_Packet = 1;

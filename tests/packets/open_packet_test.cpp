@@ -186,6 +186,28 @@ TEST(OpenPacket, DamagedQwkMessagesOpenWithWhatTheyHold) {
   EXPECT_EQ(fs::file_size(h.work("QWK/MYBBS.fti")) % kFtiRecordSize, 0u);
 }
 
+TEST(OpenPacket, ReaderFilesAreShownOnOpeningWhenAsked) {
+  PacketHome h(kPacketBluewave);
+  ASSERT_TRUE(h.generate({"--name", "MYBBS", "--bulletins", "--newfiles"}));
+  config().show_bulletin = 1;
+  start_scripted_screen("<snap welcome><Esc><snap news><Esc><snap goodbye><Esc>");
+  EXPECT_EQ(open_into(h, "MYBBS.MO1", "MO1"), kOpenDone);
+  EXPECT_TRUE(find_snapshot("welcome")->contains("Welcome -- Kelpo Test BBS"));
+  EXPECT_TRUE(find_snapshot("news")->contains("System news -- Kelpo Test BBS"));
+  EXPECT_TRUE(find_snapshot("goodbye")->contains("Goodbye -- Kelpo Test BBS"));
+  EXPECT_TRUE(script_exhausted());
+
+  // Without the setting nothing is shown; the files are listed as bulletins either way.
+  config().show_bulletin = 0;
+  start_scripted_screen("");
+  EXPECT_EQ(open_into(h, "MYBBS.MO1", "MO1"), kOpenDone);
+  InfHeader header;
+  ASSERT_EQ(load_inf_header(h.work("MO1/MYBBS.INF").c_str(), header), 1);
+  const std::string w = h.work("MO1");
+  EXPECT_EQ(bulletin_mask_list(w, kPacketBluewave, header),
+            w + "/blt*.*;" + w + "/NEWFILES.BW;" + w + "/WELCOME;" + w + "/NEWS;" + w + "/GOODBYE");
+}
+
 TEST(BulletinMasks, EveryItemCarriesTheWorkDirectory) {
   InfHeader header;
   const char* names[] = {"WELCOME", "NEWS", "GOODBYE", "RULES.TXT", "LAST"};
