@@ -12,13 +12,15 @@ namespace kelpo {
 // One packet file found in the download directory.
 struct PacketEntry {
   std::string file_name;  // the name on disk, for opening, renaming and deleting it
-  char name[17] = {};     // shown: base name padded to 8 characters, then the extension
-  char date[9] = {};      // "MM-DD-YY"
-  char time[7] = {};      // "hh:mma"
-  char size[16] = {};     // decimal with commas, right-aligned in 12 columns
-  uint32_t stamp = 0;     // DOS date and time as one number, for sorting
-  std::string open_dir;   // where the packet is unpacked while it is open; "" when closed
-  bool changed = false;   // the packet was read while open and its reading status changed
+  // Shown: the base name padded to 8 characters, then the extension. Names are not limited to
+  // 8.3 here (a mailbox of any name), so the file name is kept apart and this is cut to 16.
+  char name[17] = {};
+  char date[9] = {};     // "MM-DD-YY"
+  char time[7] = {};     // "hh:mma"
+  char size[16] = {};    // decimal with commas, right-aligned in 12 columns
+  uint32_t stamp = 0;    // DOS date and time as one number, for sorting
+  std::string open_dir;  // where the packet is unpacked while it is open; "" when closed
+  bool changed = false;  // the packet was read while open and its reading status changed
   bool kill_mark = false;
   bool today = false;
 

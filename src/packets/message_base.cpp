@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "packets/bluewave_records.h"
+#include "packets/bluewave_repair.h"
 #include "packets/open_packet.h"
 #include "platform/environment.h"
 #include "reader/area_info_file.h"
@@ -233,6 +234,10 @@ int open_area(MessageBase& base, const char* name, AreaEntry& entry) {
       show_message(message);
       return 0;
     }
+    // The prefix names files of the work directory; one that would lead elsewhere is refused.
+    char plain[13];
+    if (!plain_packet_file_name(entry.prefix, plain) || std::strcmp(plain, entry.prefix) != 0)
+      return 0;
     if (entry.counted == 0) index_soup_area_seam(entry, base.work_dir_);
     base.message_count_ = entry.message_count;
     text = std::string(entry.prefix) + ".MSG";

@@ -177,7 +177,8 @@ std::string new_files_list_path(const std::string& work_dir, int kind) {
 }
 
 // Every item carries the work directory's path, so that the list holds wherever the program
-// stands when it is used.
+// stands when it is used. The list is not cut at 256 characters: with the long paths of this
+// system that would drop reader files.
 std::string bulletin_mask_list(const std::string& work_dir, int kind, const InfHeader& header) {
   std::string list;
   if (kind == kPacketSoup) {

@@ -308,11 +308,12 @@ TEST_F(MessageBaseTest, FailedOpeningLeavesTheBaseEmpty) {
   EXPECT_EQ(base.area_info(), nullptr);
 }
 
-TEST_F(MessageBaseTest, SoupAreaOfAnUnknownModeIsRefused) {
+TEST_F(MessageBaseTest, SoupAreasOfUnknownModesOrForeignFilesAreRefused) {
   config().packet_type = kPacketSoup;
-  test::TempDir dir;
+  test::TempDir root;
+  root.write("work/AREAS", "");
   MessageBase base;
-  ASSERT_EQ(load(base, dir.path(), "SOUP.ZIP"), 1);
+  ASSERT_EQ(load(base, root.file("work"), "SOUP.ZIP"), 1);
   AreaEntry entry;
   u4ncpy(entry.prefix, "0000001", sizeof entry.prefix);
   u4ncpy(entry.mode, "Z", sizeof entry.mode);
@@ -320,6 +321,17 @@ TEST_F(MessageBaseTest, SoupAreaOfAnUnknownModeIsRefused) {
   EXPECT_EQ(open_area(base, "SOUP", entry), 0);
   EXPECT_TRUE(find_snapshot("mode")->contains(
       "Mode Z in SOUP packet is not supported in the current version"));
+
+  // A prefix that names files outside the work directory opens nothing, though they exist.
+  root.write("AREA.MSG", "x");
+  root.write("AREA.FTI", std::string(kFtiRecordSize, '\0'));
+  AreaEntry sneaky;
+  u4ncpy(sneaky.prefix, "../AREA", sizeof sneaky.prefix);
+  u4ncpy(sneaky.mode, "b", sizeof sneaky.mode);
+  sneaky.counted = 1;
+  EXPECT_EQ(open_area(base, "SOUP", sneaky), 0);
+  EXPECT_EQ(base.fti_handle(), 0);
+  EXPECT_FALSE(path_exists(root.file("AREA.XTI")));
 }
 
 TEST(IsPersonal, LoginNameAndAliasesIgnoringCase) {
