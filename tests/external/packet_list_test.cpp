@@ -26,16 +26,6 @@ namespace fs = std::filesystem;
 using test::PacketHome;
 using test::path_exists;
 
-std::string read_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_bytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
 fs::file_time_type at(int year, int month, int day, int hour, int minute) {
   using namespace std::chrono;
   const sys_seconds t =
@@ -206,7 +196,7 @@ TEST_F(PacketListVisit, RowsHeadingAndKillMarks) {
 TEST_F(PacketListVisit, RenameTheExtension) {
   PacketHome h(kPacketQwk, "MYBBS");
   ASSERT_TRUE(h.generate({"--kind", "qwk", "--name", "MYBBS"}));
-  write_bytes(h.download() + "/MYBBS.QW5", "taken");
+  test::write_file(h.download() + "/MYBBS.QW5", "taken");
   config().EXT_qwk[0] = 0;  // every extension of the host
   PacketList& list = build();
   ASSERT_EQ(list.entries().size(), 2u);
@@ -236,7 +226,7 @@ TEST_F(PacketListVisit, RenameTheExtension) {
     }
   }
   EXPECT_STREQ(list.entries()[1].name, "MYBBS   .QW2");
-  EXPECT_EQ(read_bytes(h.download() + "/MYBBS.QW5"), "taken");
+  EXPECT_EQ(test::read_file(h.download() + "/MYBBS.QW5"), "taken");
 
   list.entries()[1].open_dir = h.work("QW2");
   append_script("<snap open>x");
@@ -264,7 +254,7 @@ TEST_F(PacketListVisit, OpeningUnpacksOnceAndClosingRemovesTheDirectory) {
   PacketHome h(kPacketQwk, "MYBBS");
   ASSERT_TRUE(h.generate({"--kind", "qwk", "--name", "MYBBS"}));
   const std::string packet = h.download() + "/MYBBS.QWK";
-  const std::string original = read_bytes(packet);
+  const std::string original = test::read_file(packet);
   PacketList& list = build("<Enter><snap open><Esc>");
   open_packet_menu(0);
   EXPECT_EQ(reads, 1);
@@ -275,11 +265,11 @@ TEST_F(PacketListVisit, OpeningUnpacksOnceAndClosingRemovesTheDirectory) {
   EXPECT_NE(find_snapshot("open")->row(list.top()).find("\u221aMYBBS"), std::string::npos);
 
   // Reading it again does not unpack it again.
-  write_bytes(h.work("QWK/marker"), "still here");
+  test::write_file(h.work("QWK/marker"), "still here");
   append_script("<Enter><Esc>");
   open_packet_menu(1);
   EXPECT_EQ(reads, 2);
-  EXPECT_EQ(read_bytes(h.work("QWK/marker")), "still here");
+  EXPECT_EQ(test::read_file(h.work("QWK/marker")), "still here");
 
   // Without use_bookmark nothing is re-packed, whatever the reading changed.
   list.entries()[0].changed = true;
@@ -288,7 +278,7 @@ TEST_F(PacketListVisit, OpeningUnpacksOnceAndClosingRemovesTheDirectory) {
   EXPECT_EQ(list.open_count(), 0);
   EXPECT_FALSE(path_exists(h.work("QWK")));
   EXPECT_STREQ(packet_list_open_name(), "");
-  EXPECT_EQ(read_bytes(packet), original);
+  EXPECT_EQ(test::read_file(packet), original);
 }
 
 TEST_F(PacketListVisit, ReadingStatusIsRepackedAndFoundAgain) {
@@ -315,7 +305,7 @@ TEST_F(PacketListVisit, ReadingStatusIsRepackedAndFoundAgain) {
   mark_on_read = false;
   append_script("<Enter><Esc>");
   open_packet_menu(0);
-  const std::string status = read_bytes(h.work("QWK/MYBBS.XTI"));
+  const std::string status = test::read_file(h.work("QWK/MYBBS.XTI"));
   ASSERT_FALSE(status.empty());
   EXPECT_EQ(status[0] & kXtiRead, kXtiRead);
   EXPECT_FALSE(list.entries()[0].changed);
@@ -342,7 +332,7 @@ TEST_F(PacketListVisit, ReadMailboxCanBecomeAPacket) {
     config().default_archiver = kArchiverZip;
     if (c.zip_command[0]) u4ncpy(config().ZIP, c.zip_command, sizeof config().ZIP);
     const std::string packet = h.download() + "/DEMO.MBX";
-    write_bytes(packet, mailbox);
+    test::write_file(packet, mailbox);
     const fs::file_time_type stamp = at(2023, 7, 8, 6, 40);
     fs::last_write_time(packet, stamp);
     PacketList& list = build(c.keys);
@@ -350,9 +340,9 @@ TEST_F(PacketListVisit, ReadMailboxCanBecomeAPacket) {
     const std::string dir = h.work("MBX");
     fs::create_directories(dir);
     for (const char* name : {"DEMO.inf", "DEMO.fti", "DEMO.mix"})
-      write_bytes(dir + "/" + name, "c");
-    write_bytes(dir + "/DEMO.dat", mailbox);
-    write_bytes(dir + "/DEMO.XTI", std::string("\x01\x00", 2));
+      test::write_file(dir + "/" + name, "c");
+    test::write_file(dir + "/DEMO.dat", mailbox);
+    test::write_file(dir + "/DEMO.XTI", std::string("\x01\x00", 2));
     list.add_open(0, dir);
     list.entries()[0].changed = true;
 
@@ -363,7 +353,7 @@ TEST_F(PacketListVisit, ReadMailboxCanBecomeAPacket) {
     EXPECT_EQ(list.open_count(), 0);
     EXPECT_FALSE(path_exists(packet + ".$$$"));
     EXPECT_EQ(fs::last_write_time(packet), stamp);
-    const std::string now = read_bytes(packet);
+    const std::string now = test::read_file(packet);
     if (!c.packed) {
       EXPECT_EQ(now, mailbox);
       continue;
@@ -386,11 +376,11 @@ TEST_F(PacketListVisit, PacketOfUnknownKindIsNotRepacked) {
   PacketList& list = build("<Enter><Esc><snap unknown>x");
   open_packet_menu(0);
   ASSERT_EQ(list.open_count(), 1);
-  write_bytes(h.download() + "/MYBBS.QWK", "replaced");
+  test::write_file(h.download() + "/MYBBS.QWK", "replaced");
   list.entries()[0].changed = true;
   close_all_packets();
   EXPECT_TRUE(find_snapshot("unknown")->contains("Unknown archive type"));
-  EXPECT_EQ(read_bytes(h.download() + "/MYBBS.QWK"), "replaced");
+  EXPECT_EQ(test::read_file(h.download() + "/MYBBS.QWK"), "replaced");
   EXPECT_FALSE(path_exists(h.work("QWK")));
 }
 
@@ -405,7 +395,7 @@ TEST_F(PacketListVisit, EmptyPacketIsMarkedForDeletionWhenAsked) {
 
 TEST_F(PacketListVisit, FailedOpeningLeavesThePacketClosed) {
   PacketHome h(kPacketQwk, "MYBBS");
-  write_bytes(h.download() + "/MYBBS.QWK", "garbage, no archive");
+  test::write_file(h.download() + "/MYBBS.QWK", "garbage, no archive");
   PacketList& list = build("<Enter><snap failed>x<Esc>");
   open_packet_menu(0);
   EXPECT_TRUE(find_snapshot("failed")->contains("Unknown archive type"));
@@ -428,7 +418,7 @@ TEST_F(PacketListVisit, MarkedPacketsAreOfferedForDeletion) {
     PacketHome h(kPacketQwk, "MYBBS");
     const char* names[] = {"MYBBS.QW1", "MYBBS.QW2", "MYBBS.QW3", "MYBBS.QW4"};
     for (int i = 0; i < 4; ++i) {
-      write_bytes(h.download() + "/" + names[i], "x");
+      test::write_file(h.download() + "/" + names[i], "x");
       fs::last_write_time(h.download() + "/" + names[i], at(2022, 1, 4 - i, 12, 0));
     }
     PacketList& list = build(std::string("<snap question>") + c.answers);
@@ -447,7 +437,7 @@ TEST_F(PacketListVisit, MarkedPacketsAreOfferedForDeletion) {
 
 TEST_F(PacketListVisit, TwoOpenPacketsNeverShareADirectory) {
   PacketHome h(kPacketInternet, "EUDORA");
-  for (const char* name : {"In.mbx", "Out.mbx"}) write_bytes(h.download() + "/" + name, "x");
+  for (const char* name : {"In.mbx", "Out.mbx"}) test::write_file(h.download() + "/" + name, "x");
   PacketList& list = build();
   ASSERT_EQ(list.entries().size(), 2u);
   const std::string works = h.works();

@@ -22,11 +22,6 @@ namespace fs = std::filesystem;
 using test::PacketHome;
 using test::path_exists;
 
-std::string read_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // A Bluewave file set written record by record into a directory, for the shapes the generator
 // does not make.
 struct FileSet {
@@ -204,7 +199,7 @@ TEST_F(MessageBaseTest, PersonalMailIsMarkedOnceInANewStatusFile) {
     MessageBase base;
     ASSERT_EQ(load(base, dir), 1);
     EXPECT_TRUE(base.xti_changed());
-    const std::string table = read_bytes(xti);
+    const std::string table = test::read_file(xti);
     ASSERT_EQ(table.size(), 10u);
     for (int m = 0; m < 5; ++m)
       EXPECT_EQ(table[m * 2] & kXtiPersonal, m < 3 ? kXtiPersonal : 0) << m;
@@ -234,7 +229,7 @@ TEST_F(MessageBaseTest, StatusSurvivesClosingAndOnlyAChangeCountsAsOne) {
   xti_entry(base, third_message)[0] |= kXtiRead;
   close_area(base);
   EXPECT_TRUE(base.xti_changed());
-  EXPECT_EQ(read_bytes(dir + "/PACK.XTI")[8], kXtiRead);
+  EXPECT_EQ(test::read_file(dir + "/PACK.XTI")[8], kXtiRead);
 
   ASSERT_EQ(open_area(base, "PACK", base.areas()[0]), 1);
   EXPECT_EQ(xti_entry(base, third_message)[0], kXtiRead);
@@ -243,7 +238,7 @@ TEST_F(MessageBaseTest, StatusSurvivesClosingAndOnlyAChangeCountsAsOne) {
   spare[0] = 0xFF;
   EXPECT_EQ(xti_entry(base, 1000 * kFtiRecordSize)[0], 0);
   close_area(base);
-  EXPECT_EQ(read_bytes(dir + "/PACK.XTI").size(), 10u);
+  EXPECT_EQ(test::read_file(dir + "/PACK.XTI").size(), 10u);
 }
 
 TEST_F(MessageBaseTest, AreasAreFoundByEntryAndByHeader) {
@@ -298,7 +293,7 @@ TEST_F(MessageBaseTest, DamagedFileSetLoadsWhatItCan) {
 
 TEST_F(MessageBaseTest, FailedOpeningLeavesTheBaseEmpty) {
   PacketHome h(kPacketBluewave);
-  std::ofstream(h.download() + "/BROKEN.MO1") << "not an archive";
+  test::write_file(h.download() + "/BROKEN.MO1", "not an archive");
   start_scripted_screen("x");
   MessageBase base;
   EXPECT_EQ(

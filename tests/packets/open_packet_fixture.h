@@ -5,6 +5,7 @@
 // afterwards.
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,12 @@ class PacketHome {
 
 inline bool path_exists(const std::string& path) {
   return std::filesystem::exists(path);
+}
+
+// Writes `bytes` as the whole file.
+inline void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
 }
 
 }  // namespace kelpo::test

@@ -28,16 +28,6 @@ std::vector<std::string> files_of(const std::string& dir) {
   return names;
 }
 
-std::string read_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_bytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
 // The packet's files, unpacked into a scratch directory for damaging before they are zipped.
 struct Unzipped {
   test::TempDir dir;
@@ -61,7 +51,7 @@ TEST(OpenPacket, BluewavePacketComesOutAsItsFileSetWithTheArchiverNoted) {
   EXPECT_EQ(archiver, kArchiverZip);
   const std::vector<std::string> expected = {"MYBBS.DAT", "MYBBS.FTI", "MYBBS.INF", "MYBBS.MIX"};
   EXPECT_EQ(files_of(h.work("MO1")), expected);
-  EXPECT_EQ(static_cast<uint8_t>(read_bytes(h.work("MO1/MYBBS.INF"))[1038]), kArchiverZip + 1);
+  EXPECT_EQ(static_cast<uint8_t>(test::read_file(h.work("MO1/MYBBS.INF"))[1038]), kArchiverZip + 1);
   EXPECT_EQ(fs::current_path().string(), h.works());
 }
 
@@ -75,7 +65,7 @@ TEST(OpenPacket, QwkPacketIsConvertedNextToItsMessages) {
   // Two conferences of four messages each, and the personal area.
   EXPECT_EQ(fs::file_size(h.work("QWK/MYBBS.fti")), 8u * kFtiRecordSize);
   // A second opening starts from an empty directory and converts again.
-  write_bytes(h.work("QWK/stale.txt"), "left over");
+  test::write_file(h.work("QWK/stale.txt"), "left over");
   EXPECT_EQ(open_into(h, "MYBBS.QWK", "QWK"), kOpenDone);
   EXPECT_FALSE(path_exists(h.work("QWK/stale.txt")));
 }
@@ -107,7 +97,7 @@ TEST(OpenPacket, FaultyPacketsAreRefusedWithTheirMessage) {
     std::vector<std::string> names;
     for (const std::string& n : files_of(u.dir.path()))
       if (!c.missing || n != c.missing) names.push_back(n);
-    if (c.emptied) write_bytes(u.file(c.emptied), "");
+    if (c.emptied) test::write_file(u.file(c.emptied), "");
     const std::string packet = qwk ? "MYBBS.QWK" : "MYBBS.MO1";
     ASSERT_TRUE(h.zip(packet, u.dir.path(), names));
 
@@ -122,7 +112,7 @@ TEST(OpenPacket, FaultyPacketsAreRefusedWithTheirMessage) {
 
 TEST(OpenPacket, WhatCannotBeUnpackedLeavesEverythingUntouched) {
   PacketHome h(kPacketQwk);
-  write_bytes(h.download() + "/MYBBS.QWK", "this is no archive at all\r\n");
+  test::write_file(h.download() + "/MYBBS.QWK", "this is no archive at all\r\n");
   start_scripted_screen("<snap unknown>x");
   int archiver = 7;
   EXPECT_EQ(open_into(h, "MYBBS.QWK", "QWK", &archiver), kOpenNotUnpacked);
@@ -141,7 +131,8 @@ TEST(OpenPacket, WhatCannotBeUnpackedLeavesEverythingUntouched) {
 
 TEST(OpenPacket, PlainMailboxIsCopiedButNotYetConverted) {
   PacketHome h(kPacketInternet);
-  write_bytes(h.download() + "/DEMO.MBX", "From a@b Mon Jan  1 00:00:00 1996\nFrom: a@b\n\nHi\n");
+  test::write_file(h.download() + "/DEMO.MBX",
+                   "From a@b Mon Jan  1 00:00:00 1996\nFrom: a@b\n\nHi\n");
   start_scripted_screen("<snap refused>x");
   int archiver = 3;
   EXPECT_EQ(open_into(h, "DEMO.MBX", "MBX", &archiver), kOpenFailed);
@@ -155,15 +146,15 @@ TEST(OpenPacket, WorkDirectoryHoldingSystemFilesIsNeverEmptied) {
   PacketHome h(kPacketBluewave);
   ASSERT_TRUE(h.generate({"--name", "MYBBS"}));
   fs::create_directories(h.work("MO1"));
-  write_bytes(h.work("MO1/command.com"), "x");
-  write_bytes(h.work("MO1/keep.txt"), "mine");
+  test::write_file(h.work("MO1/command.com"), "x");
+  test::write_file(h.work("MO1/keep.txt"), "mine");
   EXPECT_EXIT(
       {
         start_scripted_screen("x");
         open_into(h, "MYBBS.MO1", "MO1");
       },
       ::testing::ExitedWithCode(1), "");
-  EXPECT_EQ(read_bytes(h.work("MO1/keep.txt")), "mine");
+  EXPECT_EQ(test::read_file(h.work("MO1/keep.txt")), "mine");
   EXPECT_TRUE(path_exists(h.work("MO1/command.com")));
 }
 
@@ -174,11 +165,11 @@ TEST(OpenPacket, DamagedQwkMessagesOpenWithWhatTheyHold) {
   Unzipped u;
   ASSERT_TRUE(h.generate({"--kind", "qwk", "--name", "MYBBS", "--areas", "1", "--messages", "5",
                           "--no-zip", "--out", u.dir.path()}));
-  std::string messages = read_bytes(u.file("MESSAGES.DAT"));
+  std::string messages = test::read_file(u.file("MESSAGES.DAT"));
   ASSERT_GT(messages.size(), 3u * 128);
   // The first message's block count says 999999; the file ends in the middle of a block.
   messages.replace(128 + 116, 6, "999999");
-  write_bytes(u.file("MESSAGES.DAT"), messages.substr(0, messages.size() - 70));
+  test::write_file(u.file("MESSAGES.DAT"), messages.substr(0, messages.size() - 70));
   ASSERT_TRUE(h.zip("MYBBS.QWK", u.dir.path(), files_of(u.dir.path())));
 
   start_scripted_screen("x x x");
