@@ -10,6 +10,7 @@
 #include "packets/message_base.h"
 #include "platform/dos_files.h"
 #include "platform/environment.h"
+#include "reader/area_config_list.h"
 #include "shell/commands.h"
 #include "shell/config_record.h"
 #include "shell/frame.h"
@@ -70,6 +71,10 @@ void open_and_read(PacketList& list, int index) {
     const int16_t result = load_message_base(*base, config().down_load, dir.c_str(),
                                              entry.file_name.c_str(), was_open);
     if (result > 0) {
+      // The packet's information file feeds the host's area list; for the host's first
+      // packet it also becomes the host's information file.
+      const std::string inf = base->work_dir() + "/" + base->base_name() + ".INF";
+      open_host_area_list(inf.c_str());
       if (!host_information_loaded() && load_host_information()) reply_packet_check();
       if (!was_open) list.add_open(index, dir);
       if (config().Delete_Empty_Packet && base->message_count() == 0)

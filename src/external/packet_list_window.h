@@ -20,7 +20,7 @@ class PacketList : public RowListWindow {
   // Fills the entries from the search specification; every packet starts closed.
   void load(const std::string& search_spec);
   const std::string& search_spec() const { return spec_; }
-  std::string masks() const;  // the specification from the host id on
+  std::string masks() const;  // the masks that follow the directory
 
   std::vector<PacketEntry>& entries() { return entries_; }
   const std::vector<PacketEntry>& entries() const { return entries_; }

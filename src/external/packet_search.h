@@ -40,7 +40,7 @@ std::string packet_search_spec(const char* directory, const char* host_id, int k
 // The directory and mask parts of a search specification.
 void split_search_spec(const std::string& spec, std::string& directory, std::string& masks);
 
-// The entries of every plain file the specification matches, newest first (equal stamps by
+// The entries of every plain file the search matches, newest first (equal stamps by
 // name). The current directory is the same afterwards.
 std::vector<PacketEntry> load_packets(const std::string& spec);
 
