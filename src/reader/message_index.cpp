@@ -1,0 +1,226 @@
+#include "reader/message_index.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "packets/message_base.h"
+#include "shell/commands.h"
+#include "shell/config_record.h"
+#include "storage/fsort2.h"
+#include "tui/prompts.h"
+#include "tui/screen.h"
+#include "tui/text_utils.h"
+
+namespace kelpo {
+
+namespace {
+
+constexpr const char kGathering[] = "Gathering messages, Press any key to abort";
+constexpr const char kSorting[] = "Sorting messages, Please wait [ ]";
+constexpr int kSortKeySize = 21;
+constexpr uint16_t kNotBuilt = 0xFFFF;
+// The list numbers its rows in 16 bits.
+constexpr int kMostListed = 0xFFFF;
+
+// The notice of a long step in a band across the middle of the screen, put back afterwards.
+class MiddleBand {
+ public:
+  MiddleBand() {
+    const int middle = screen_last_row() / 2;
+    saved_ = save_region(std::max(middle - 3, 0), 0, std::min(middle + 2, screen_last_row()),
+                         screen_last_col()) != 0;
+  }
+  ~MiddleBand() {
+    if (saved_) restore_region();
+  }
+  MiddleBand(const MiddleBand&) = delete;
+  MiddleBand& operator=(const MiddleBand&) = delete;
+
+ private:
+  bool saved_ = false;
+};
+
+BusyIndicator* sort_spinner = nullptr;
+void turn_sort_spinner() {
+  if (sort_spinner) busy_step(*sort_spinner);
+}
+
+int compare_keys(const char* a, const char* b) {
+  return compare_nocase(a, b);
+}
+
+int compare_subject_keys(const char* a, const char* b) {
+  return compare_nocase(subject_without_re(a), subject_without_re(b));
+}
+
+int key_offset_of(int order) {
+  switch (order) {
+    case kOrderFrom:
+      return 0;
+    case kOrderTo:
+      return 36;
+    default:
+      return 72;
+  }
+}
+
+}  // namespace
+
+int clamp_message_order(int order) {
+  return order >= kOrderFrom && order <= kOrderNumber ? order : kOrderNumber;
+}
+
+MessageFilter personal_filter(const MessageBase& base, bool skip_saved) {
+  const MessageBase* b = &base;
+  return [b, skip_saved](const FtiRecord& header, const uint8_t* status) {
+    if (skip_saved && status && (status[1] & kXtiSavedToFolder)) return 0;
+    return is_personal(config(), b->header(), header.to) ? 1 : 0;
+  };
+}
+
+const char* subject_without_re(const char* subject) {
+  if (!subject) return "";
+  const char* p = subject;
+  if ((p[0] == 'R' || p[0] == 'r') && (p[1] == 'E' || p[1] == 'e') && p[2] == ':') {
+    p += 3;
+    while (*p == ' ') ++p;
+  }
+  return p;
+}
+
+void MessageIndex::clear() {
+  offsets_.clear();
+  for (auto& p : permutations_) p.clear();
+  std::fill(std::begin(built_), std::end(built_), false);
+  built_[kOrderNumber] = true;
+  order_ = kOrderNumber;
+  marks_.reset();
+}
+
+int MessageIndex::fill(uint32_t first_offset, int records, const MessageFilter& filter) {
+  clear();
+  if (!base_ || base_->fti_handle() <= 0 || records <= 0) return 0;
+  const Handle fti = base_->fti_handle();
+  const int32_t length = base_->fti_record_length();
+  // A header file that ends early (a damaged packet) lists the headers it holds.
+  const int32_t file_bytes = file_length(fti);
+  if (file_bytes >= 0) {
+    const int64_t whole = file_bytes > static_cast<int64_t>(first_offset)
+                              ? (file_bytes - static_cast<int64_t>(first_offset)) / length
+                              : 0;
+    records = static_cast<int>(std::min<int64_t>(records, whole));
+  }
+
+  std::vector<uint32_t> taken;
+  {
+    MiddleBand band;
+    message_box(kGathering, kNoticeAttr);
+    for (int i = 0; i < records && static_cast<int>(taken.size()) < kMostListed; ++i) {
+      const uint32_t offset = first_offset + static_cast<uint32_t>(i) * length;
+      bool take = true;
+      if (filter) {
+        FtiRecord header;
+        take = read_fti_record(fti, static_cast<int32_t>(offset), header) == 1 &&
+               filter(header, xti_entry(*base_, offset)) != 0;
+      }
+      if (take) taken.push_back(offset);
+      if (take_pending_key() != 0) {
+        if (ask_yes_no("Abort this search", kAlertAttr)) break;
+        message_box(kGathering, kNoticeAttr);
+      }
+    }
+  }
+  if (taken.empty()) return 0;
+
+  offsets_ = std::move(taken);
+  const std::size_t n = offsets_.size();
+  for (auto& p : permutations_) p.assign(n, kNotBuilt);
+  marks_ = bm_create(static_cast<uint32_t>(n - 1));
+  set_order(clamp_message_order(message_list_order()));
+  return count();
+}
+
+bool MessageIndex::order_built(int order) const {
+  return order >= 0 && order < kOrderCount && built_[order];
+}
+
+void MessageIndex::set_order(int order) {
+  order = clamp_message_order(order);
+  if (!built_[order]) build_order(order);
+  order_ = order;
+}
+
+void MessageIndex::build_order(int order) {
+  const std::size_t n = offsets_.size();
+  std::vector<uint16_t>& permutation = permutations_[order];
+  permutation.assign(n, kNotBuilt);
+  // Record numbers count from the first listed header: the list spans at most 65535 of them.
+  const uint32_t first = offsets_.empty() ? 0 : offsets_.front();
+  const uint32_t length = static_cast<uint32_t>(base_ ? base_->fti_record_length() : 1);
+  std::vector<SortReference> refs(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    refs[i].record = static_cast<uint16_t>((offsets_[i] - first) / length);
+    refs[i].kept = static_cast<uint16_t>(i);
+  }
+  int sorted = 1;
+  if (n > 0 && base_) {
+    MiddleBand band;
+    message_box(kSorting, kNoticeAttr);
+    BusyIndicator spinner = busy_create(kSorting, kNoticeAttr);
+    sort_spinner = &spinner;
+    sort_progress_hook = turn_sort_spinner;
+    sorted = sort_by_file_key(base_->fti_handle(), refs.data(), n, static_cast<int32_t>(length),
+                              static_cast<int32_t>(first) + key_offset_of(order), kSortKeySize,
+                              order == kOrderSubject ? compare_subject_keys : compare_keys);
+    sort_progress_hook = nullptr;
+    sort_spinner = nullptr;
+  }
+  if (!sorted) {
+    // Left in gathering order: still every message, once.
+    for (std::size_t i = 0; i < n; ++i) refs[i].kept = static_cast<uint16_t>(i);
+    show_message("Some message headers cannot be read;the list keeps its order");
+  }
+  for (std::size_t i = 0; i < n; ++i) permutation[i] = refs[i].kept;
+  built_[order] = true;
+}
+
+int MessageIndex::position_of_row(int row) const {
+  if (row < 0 || row >= count()) return -1;
+  if (order_ == kOrderNumber) return row;
+  const uint16_t p = permutations_[order_][static_cast<std::size_t>(row)];
+  return p == kNotBuilt ? row : p;
+}
+
+uint32_t MessageIndex::offset_at_position(int position) const {
+  if (position < 0 || position >= count()) return 0;
+  return offsets_[static_cast<std::size_t>(position)];
+}
+
+uint32_t MessageIndex::offset_of_row(int row) const {
+  return offset_at_position(position_of_row(row));
+}
+
+bool MessageIndex::marked(int row) const {
+  const int p = position_of_row(row);
+  return p >= 0 && marks_ && bm_test(*marks_, static_cast<uint32_t>(p)) != 0;
+}
+
+void MessageIndex::toggle_mark(int row) {
+  const int p = position_of_row(row);
+  if (p >= 0 && marks_) bm_toggle(*marks_, static_cast<uint32_t>(p));
+}
+
+int MessageIndex::marked_count() const {
+  int n = 0;
+  for (int p = 0; p < count(); ++p)
+    if (bm_test(*marks_, static_cast<uint32_t>(p))) ++n;
+  return n;
+}
+
+bool MessageIndex::read_header(int row, FtiRecord& out) const {
+  out = FtiRecord{};
+  if (!base_ || base_->fti_handle() <= 0 || position_of_row(row) < 0) return false;
+  return read_fti_record(base_->fti_handle(), static_cast<int32_t>(offset_of_row(row)), out) == 1;
+}
+
+}  // namespace kelpo

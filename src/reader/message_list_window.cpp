@@ -1,0 +1,241 @@
+#include "reader/message_list_window.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "packets/message_base.h"
+#include "reader/save_messages.h"
+#include "shell/commands.h"
+#include "shell/config_record.h"
+#include "shell/frame.h"
+#include "tui/prompts.h"
+
+namespace kelpo {
+
+namespace {
+
+constexpr const char kStatus[] =
+    " ~F1~,~Ent~-View, ^E/^I-^Enter/^Import, ^M-Mark, ^W-Write, ~F9~-Sort, ^L-List";
+constexpr const char kAskOrder[] = " Ordered by : F) From, T) To, S) Subject, M) Message # ";
+constexpr Attribute kOrderAttr = 15;
+constexpr int kOrderColumn = 60;
+constexpr uint8_t kMarkedChar = 0x10;  // ► in code page 437
+
+const char* order_name(int order) {
+  switch (order) {
+    case kOrderFrom:
+      return "[From]";
+    case kOrderTo:
+      return "[To]  ";
+    case kOrderSubject:
+      return "[Subj]";
+    default:
+      return "[Msg#]";
+  }
+}
+
+void put_at(std::string& line, int column, const char* text, int width) {
+  for (int i = 0; i < width && text[i] && column + i < static_cast<int>(line.size()); ++i)
+    line[static_cast<std::size_t>(column + i)] = text[i];
+}
+
+}  // namespace
+
+MessageListWindow::MessageListWindow(MessageBase* base) : base_(base), index_(base) {
+  set_list_size(0, 0);
+}
+
+void MessageListWindow::place(int top, int left, int bottom, int right, int normal_attr) {
+  init_as_list(top, left, bottom, right);
+  if (normal_attr > 0) set_colors(normal_attr, 0, 0);
+  set_list_size(count(), current());
+}
+
+void MessageListWindow::set_base(MessageBase* base) {
+  base_ = base;
+  index_.set_base(base);
+  index_.clear();
+  set_list_size(0, 0);
+}
+
+int MessageListWindow::fill(uint32_t first_offset, int records, const MessageFilter& filter) {
+  const int n = index_.fill(first_offset, records, filter);
+  set_list_size(n, 0);
+  set_bar_row(top());
+  return n;
+}
+
+uint32_t MessageListWindow::current_offset() const {
+  return has_current() ? index_.offset_of_row(current()) : 0;
+}
+
+bool MessageListWindow::current_marked() const {
+  return has_current() && index_.marked(current());
+}
+
+bool MessageListWindow::read_current_header(FtiRecord& out) const {
+  return index_.read_header(current(), out);
+}
+
+void place_bar_on_row(ListWindow& list, int row) {
+  if (row < 0 || row >= list.count()) return;
+  const int rows = list.window_height();
+  const int first_shown = list.current() - (list.bar_row() - list.top());
+  int first;
+  if (list.has_current() && row >= first_shown && row < first_shown + rows)
+    first = first_shown;
+  else
+    first = std::min(row, std::max(0, list.count() - rows));
+  list.set_list_size(list.count(), row);
+  list.set_bar_row(list.top() + row - first);
+}
+
+bool MessageListWindow::step_message(int direction) {
+  const int moved = skip(direction);
+  if (moved == 0) return false;
+  // The bar follows, so that the list shows the message viewed last when it comes back.
+  set_bar_row(std::clamp(bar_row() + moved, top(), bottom()));
+  return true;
+}
+
+KeyCode MessageListWindow::run() {
+  show_status(kStatus);
+  show_order();
+  return RowListWindow::run();
+}
+
+void MessageListWindow::show_order() const {
+  char text[32];
+  std::snprintf(text, sizeof text, "List order:%s", order_name(index_.order()));
+  put_text(screen_last_row() - 1, kOrderColumn, text, kOrderAttr);
+}
+
+void MessageListWindow::change_order() {
+  int order = (index_.order() + 1) % kOrderCount;
+  if (count() >= kAskOrderFrom) {
+    switch (ask_choice(kAskOrder, "FTSM", kAlertAttr)) {
+      case 'T':
+        order = kOrderTo;
+        break;
+      case 'S':
+        order = kOrderSubject;
+        break;
+      case 'M':
+        order = kOrderNumber;
+        break;
+      default:
+        order = kOrderFrom;
+        break;
+    }
+  }
+  index_.set_order(order);
+  set_message_list_order(static_cast<int16_t>(order));
+  refresh(1);
+  show_order();
+}
+
+void MessageListWindow::toggle_del_mark() {
+  if (!has_current() || !base_) return;
+  xti_entry(*base_, current_offset())[1] ^= kXtiDelMark;
+  draw_line(1);
+}
+
+void MessageListWindow::toggle_list_mark() {
+  if (!has_current()) return;
+  index_.toggle_mark(current());
+  draw_line(1);
+  line_down();  // stays on the last row rather than wrapping
+}
+
+int MessageListWindow::handle_key(KeyCode key) {
+  switch (key) {
+    case key::kF1:
+      view_help_topic("HELPVIEW.002", " Help ");
+      return kKeyHandled;
+    case key::kF9:
+      change_order();
+      return kKeyHandled;
+    case key::kEnter:
+      return has_current() ? kKeyIgnored : kKeyHandled;
+    default:
+      break;
+  }
+  switch (key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key) {
+    case 'E':
+    case 'I':
+      not_available_yet();
+      return kKeyHandled;
+    case 'K':
+      toggle_del_mark();
+      return kKeyHandled;
+    case 'L':
+      open_quick_menu();
+      return kKeyHandled;
+    case 'M':
+      toggle_list_mark();
+      return kKeyHandled;
+    case 'W':
+      save_marked_messages(*this);
+      return kKeyHandled;
+    default:
+      return kKeyIgnored;
+  }
+}
+
+void MessageListWindow::draw_title() {
+  const int row = outer_top() + 1;
+  const Attribute attr = fg_with_bg(ui_colors.flag_fg_third, normal_attr());
+  const int width = window_width();
+  auto heading = [&](int col, const char* text) {
+    if (col < width)
+      put_field(row, left() + col, text, attr,
+                std::min(static_cast<int>(std::strlen(text)), width - col));
+  };
+  heading(3, "Msg #");
+  heading(9, " From ");
+  heading(31, " To ");
+  heading(53, " Subject ");
+  put_repeated(row + 1, left(), "\xC4", width, normal_attr());
+}
+
+void MessageListWindow::draw_border(int top_row, int left_col, int bottom_row, int right_col) {
+  cast_box_shadow(top_row, left_col, bottom_row, right_col);
+}
+
+void MessageListWindow::draw_row(int row, Attribute attr, int is_current) {
+  std::string line(static_cast<std::size_t>(window_width()), ' ');
+  if (!has_current() || !base_) {
+    draw_row_text(row, line.c_str(), attr);
+    return;
+  }
+  index_.read_header(current(), row_header_);
+  const uint8_t* status = xti_entry(*base_, current_offset());
+  char state = ' ';
+  if (status[1] & kXtiDelMark)
+    state = '-';
+  else if (status[0] & kXtiReplied)
+    state = '~';
+  else if (status[0] & kXtiRead)
+    state = '*';
+  if (index_.marked(current())) state = static_cast<char>(kMarkedChar);
+  if (line.size() > 1) line[1] = state;
+
+  char number[8];
+  std::snprintf(number, sizeof number, "%-6u", static_cast<unsigned>(row_header_.message_number));
+  put_at(line, 2, number, 6);
+  put_at(line, 9, row_header_.from, 20);
+  put_at(line, 31, row_header_.to, 20);
+  put_at(line, 53, subject_without_re(row_header_.subject), 20);
+
+  if (!is_current) {
+    if ((status[0] & (kXtiRead | kXtiReplied)) || (status[1] & kXtiDelMark))
+      attr = fg_with_bg(ui_colors.flag_fg_first, attr);
+    if (is_personal(config(), base_->header(), row_header_.to))
+      attr = fg_with_bg(ui_colors.flag_fg_third, attr);
+  }
+  draw_row_text(row, line.c_str(), attr);
+}
+
+}  // namespace kelpo

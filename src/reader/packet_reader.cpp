@@ -1,0 +1,216 @@
+#include "reader/packet_reader.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "packets/bluewave_records.h"
+#include "shell/commands.h"
+#include "shell/frame.h"
+#include "shell/identity.h"
+#include "tui/prompts.h"
+#include "tui/text_utils.h"
+
+namespace kelpo {
+
+namespace {
+
+constexpr const char kAreaStatus[] =
+    " ~F1~, ~Enter~-Select,^E^I-^Enter/^Import,^N-New Files,^L-List,~P/S~-Search";
+constexpr const char kPersonalArea[] = "*****";
+constexpr Attribute kPersonalListAttr = 0x4F;
+constexpr Attribute kBoardNameAttr = 0x70;
+
+// The whole screen, put back when the scope ends.
+class SavedScreen {
+ public:
+  SavedScreen() : saved_(save_region(0, 0, screen_last_row(), screen_last_col()) != 0) {}
+  ~SavedScreen() {
+    if (saved_) restore_region();
+  }
+  SavedScreen(const SavedScreen&) = delete;
+  SavedScreen& operator=(const SavedScreen&) = delete;
+
+ private:
+  bool saved_;
+};
+
+void place_message_list(MessageListWindow& list, int normal_attr) {
+  list.place(5, 2, screen_last_row() - 5, screen_last_col() - 2, normal_attr);
+}
+
+}  // namespace
+
+PacketReader::PacketReader() : base_(std::make_unique<MessageBase>()) {}
+
+PacketReader::PacketReader(std::unique_ptr<MessageBase> base, const std::string& packet_name)
+    : base_(base ? std::move(base) : std::make_unique<MessageBase>()) {
+  set_name(packet_name);
+  make_windows();
+}
+
+PacketReader::~PacketReader() {
+  // The windows point into the base: they go first.
+  area_list_.reset();
+  viewer_.reset();
+  message_list_.reset();
+}
+
+void PacketReader::set_name(const std::string& packet_name) {
+  u4ncpy(packet_name_, packet_name.c_str(), sizeof packet_name_);
+}
+
+int PacketReader::open(const char* packet_dir, const char* work_dir, const char* packet_file,
+                       bool already_unpacked) {
+  area_list_.reset();
+  viewer_.reset();
+  message_list_.reset();
+  mail_asked_ = false;
+  set_name(packet_file ? packet_file : "");
+  const int result = load_message_base(*base_, packet_dir, work_dir, packet_file, already_unpacked);
+  if (result <= 0) {
+    close_message_base(*base_);
+    return result;
+  }
+  make_windows();
+  return result;
+}
+
+void PacketReader::make_windows() {
+  if (base_->area_count() <= 0) return;
+  message_list_ = std::make_unique<MessageListWindow>(base_.get());
+  place_message_list(*message_list_, 0);
+  viewer_ = std::make_unique<MessageViewer>(base_.get());
+  area_list_ = std::make_unique<AreaListWindow>(this);
+  area_list_->place(6, 7, screen_last_row() - 8, 71);
+  area_list_->set_list_size(base_->area_count(), 0);
+  area_list_->set_bar_row(area_list_->top());
+}
+
+void PacketReader::read() {
+  if (!has_windows()) {
+    show_message("Error : Empty packet obj, can't continue");
+    return;
+  }
+  offer_personal_mail();
+  read_areas();
+}
+
+void PacketReader::draw_host_row() const {
+  put_text(0, 2, "Host : ", ui_colors.header_label);
+  put_field(0, 9, base_->header().system_name, kBoardNameAttr, 38);
+}
+
+void PacketReader::offer_personal_mail() {
+  if (mail_asked_ || !has_windows() || base_->personal_count() <= 0) return;
+  char question[64];
+  std::snprintf(question, sizeof question, "You have mail, view now(count:%d)",
+                base_->personal_count());
+  const bool view = ask_yes_no(question, kAlertAttr) != 0;
+  mail_asked_ = true;
+  if (view) personal_mail_list();
+}
+
+void PacketReader::read_areas() {
+  if (!has_windows()) {
+    show_message("Error : Empty packet obj, can't continue");
+    return;
+  }
+  for (;;) {
+    SavedScreen screen;
+    show_status(kAreaStatus);
+    draw_host_row();
+    if (area_list_->run() == key::kEsc) return;
+    if (!area_list_->has_current()) continue;
+    int index = area_list_->current();
+    if (!can_open(base_->areas()[static_cast<std::size_t>(index)])) continue;
+    Start start = Start::kList;
+    for (;;) {
+      const int result = read_area(index, start);
+      if (result != kViewPastLast && result != kViewBeforeFirst) break;
+      const int direction = result == kViewPastLast ? 1 : -1;
+      const int next = next_area(index, direction);
+      if (next < 0) break;
+      area_list_->move_to_area(next);
+      index = next;
+      start = direction > 0 ? Start::kFirstMessage : Start::kLastMessage;
+    }
+  }
+}
+
+bool PacketReader::can_open(const AreaEntry& entry) const {
+  return entry.total > 0 || (base_->kind() == kPacketSoup && entry.counted == 0);
+}
+
+int PacketReader::next_area(int index, int direction) const {
+  const auto& areas = base_->areas();
+  for (int i = index + direction; i >= 0 && i < static_cast<int>(areas.size()); i += direction)
+    if (can_open(areas[static_cast<std::size_t>(i)])) return i;
+  return -1;
+}
+
+int PacketReader::read_area(int index, Start start) {
+  AreaEntry& entry = base_->areas()[static_cast<std::size_t>(index)];
+  if (open_area(*base_, base_->base_name().c_str(), entry) != 1) {
+    // A SOUP area of an unknown mode has said why already.
+    const bool told =
+        base_->kind() == kPacketSoup && (!entry.mode[0] || !std::strchr("ubBmM", entry.mode[0]));
+    if (!told) show_message("The messages of this area cannot be read from the packet");
+    return key::kEsc;
+  }
+  const int records = base_->kind() == kPacketSoup ? base_->message_count() : entry.total;
+  int result = key::kEsc;
+  if (message_list_->fill(entry.fti_offset, records) == 0 && start != Start::kList) {
+    // Nothing to view here: reading goes on in the same direction.
+    result = start == Start::kFirstMessage ? kViewPastLast : kViewBeforeFirst;
+  } else {
+    result = browse(*message_list_, start, false);
+  }
+  close_area(*base_);
+  return result;
+}
+
+int PacketReader::browse(MessageListWindow& list, Start start, bool stay_in_list) {
+  SavedScreen screen;
+  if (start == Start::kLastMessage) place_bar_on_row(list, list.count() - 1);
+  bool view_now = start != Start::kList;
+  for (;;) {
+    if (!view_now && list.run() != key::kEnter) return key::kEsc;
+    view_now = false;
+    const int viewed = viewer_->view(list);
+    if (!stay_in_list && (viewed == kViewPastLast || viewed == kViewBeforeFirst)) return viewed;
+  }
+}
+
+void PacketReader::personal_mail_list() {
+  if (!has_windows()) return;
+  if (base_->personal_count() <= 0) {
+    show_message("Sorry, you have no personal messages in this packet");
+    return;
+  }
+  // A SOUP packet keeps its personal mail in an area of its own; the other kinds search all
+  // messages of the packet, whose headers share one file.
+  AreaEntry* entry = nullptr;
+  for (AreaEntry& e : base_->areas()) {
+    if (base_->kind() != kPacketSoup || std::strcmp(e.area_number, kPersonalArea) == 0) {
+      entry = &e;
+      break;
+    }
+  }
+  SavedScreen screen;
+  draw_host_row();
+  if (!entry || open_area(*base_, base_->base_name().c_str(), *entry) != 1) {
+    show_message("No record contains the keyword(s) specified");
+    return;
+  }
+  const bool soup = base_->kind() == kPacketSoup;
+  MessageListWindow list(base_.get());
+  place_message_list(list, kPersonalListAttr);
+  if (list.fill(soup ? entry->fti_offset : 0, base_->message_count(),
+                personal_filter(*base_, false)) == 0)
+    show_message("No record contains the keyword(s) specified");
+  else
+    browse(list, Start::kList, true);
+  close_area(*base_);
+}
+
+}  // namespace kelpo
