@@ -87,19 +87,8 @@ int AreaListWindow::handle_key(KeyCode key) {
 }
 
 void AreaListWindow::draw_title() {
-  const int row = outer_top() + 1;
-  const Attribute attr = fg_with_bg(ui_colors.flag_fg_third, normal_attr());
-  const int width = window_width();
-  auto heading = [&](int col, const char* text) {
-    if (col < width)
-      put_field(row, left() + col, text, attr,
-                std::min(static_cast<int>(std::strlen(text)), width - col));
-  };
-  heading(2, "Area #");
-  heading(11, "Total ");
-  heading(18, "Persn'l");
-  heading(28, "Area Description ");
-  put_repeated(row + 1, left(), "\xC4", width, normal_attr());
+  draw_list_headings(*this,
+                     {{2, "Area #"}, {11, "Total "}, {18, "Persn'l"}, {28, "Area Description "}});
 }
 
 void AreaListWindow::draw_border(int top_row, int left_col, int bottom_row, int right_col) {

@@ -211,6 +211,7 @@ void MessageIndex::toggle_mark(int row) {
 }
 
 int MessageIndex::marked_count() const {
+  if (!marks_) return 0;
   int n = 0;
   for (int p = 0; p < count(); ++p)
     if (bm_test(*marks_, static_cast<uint32_t>(p))) ++n;

@@ -184,20 +184,21 @@ int MessageListWindow::handle_key(KeyCode key) {
   }
 }
 
-void MessageListWindow::draw_title() {
-  const int row = outer_top() + 1;
-  const Attribute attr = fg_with_bg(ui_colors.flag_fg_third, normal_attr());
-  const int width = window_width();
-  auto heading = [&](int col, const char* text) {
+void draw_list_headings(const BrowseWindow& list,
+                        std::initializer_list<std::pair<int, const char*>> headings) {
+  const int row = list.outer_top() + 1;
+  const Attribute attr = fg_with_bg(ui_colors.flag_fg_third, list.normal_attr());
+  const int width = list.window_width();
+  for (const auto& [col, text] : headings) {
     if (col < width)
-      put_field(row, left() + col, text, attr,
+      put_field(row, list.left() + col, text, attr,
                 std::min(static_cast<int>(std::strlen(text)), width - col));
-  };
-  heading(3, "Msg #");
-  heading(9, " From ");
-  heading(31, " To ");
-  heading(53, " Subject ");
-  put_repeated(row + 1, left(), "\xC4", width, normal_attr());
+  }
+  put_repeated(row + 1, list.left(), "\xC4", width, list.normal_attr());
+}
+
+void MessageListWindow::draw_title() {
+  draw_list_headings(*this, {{3, "Msg #"}, {9, " From "}, {31, " To "}, {53, " Subject "}});
 }
 
 void MessageListWindow::draw_border(int top_row, int left_col, int bottom_row, int right_col) {

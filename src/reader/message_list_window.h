@@ -4,6 +4,8 @@
 // for deletion and writing the marked ones to files. The viewer steps through it.
 
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 
 #include "packets/bluewave_records.h"
 #include "reader/message_index.h"
@@ -16,6 +18,11 @@ class MessageBase;
 
 // Puts the bar of `list` on `row`, keeping the rows in view where it can (nothing is drawn).
 void place_bar_on_row(ListWindow& list, int row);
+
+// The headings of a reading list above its rows, at columns counted like the rows' fields, in
+// the list colour with the third flagged-row foreground, and a line under them.
+void draw_list_headings(const BrowseWindow& list,
+                        std::initializer_list<std::pair<int, const char*>> headings);
 
 // At this many messages and more, F9 asks for the order instead of stepping to the next one.
 inline constexpr int kAskOrderFrom = 200;

@@ -19,6 +19,7 @@ constexpr const char kAreaStatus[] =
 constexpr const char kPersonalArea[] = "*****";
 constexpr Attribute kPersonalListAttr = 0x4F;
 constexpr Attribute kBoardNameAttr = 0x70;
+constexpr int kBoardNameWidth = 38;
 
 // The whole screen, put back when the scope ends.
 class SavedScreen {
@@ -96,8 +97,10 @@ void PacketReader::read() {
 }
 
 void PacketReader::draw_host_row() const {
+  // The menu bar under it goes; the title at the right stays.
+  fill_region(0, 0, 0, 9 + kBoardNameWidth - 1, kBoardNameAttr, ' ');
   put_text(0, 2, "Host : ", ui_colors.header_label);
-  put_field(0, 9, base_->header().system_name, kBoardNameAttr, 38);
+  put_field(0, 9, base_->header().system_name, kBoardNameAttr, kBoardNameWidth);
 }
 
 void PacketReader::offer_personal_mail() {

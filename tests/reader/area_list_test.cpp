@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "packets/message_base.h"
 #include "reader/packet_reader.h"
 #include "reading_fixture.h"
+#include "support/scripted_session.h"
 #include "tui/screen.h"
 
 namespace kelpo {
@@ -232,11 +234,37 @@ TEST_F(AreaListTest, NoPersonalMail) {
 }
 
 TEST_F(AreaListTest, ReaderWithoutAreasCannotRead) {
-  start_scripted_screen("<snap error>x");
+  test::TempDir empty;
+  PacketReader never_opened;
+  PacketReader opened_on_nothing;
+  EXPECT_EQ(opened_on_nothing.open(empty.path().c_str(), empty.path().c_str(), "DEMO.MO1", true),
+            1);
+  for (PacketReader* reader : {&never_opened, &opened_on_nothing}) {
+    start_scripted_screen("<snap error>x");
+    EXPECT_FALSE(reader->has_windows());
+    reader->read();
+    EXPECT_TRUE(snap("error").contains("Error : Empty packet obj, can't continue"));
+  }
+  GeneratedPacket p(kPacketBluewave, {"--areas", "3", "--messages", "2"});
+  config().packet_type = kPacketBluewave;
   PacketReader reader;
-  EXPECT_FALSE(reader.has_windows());
+  EXPECT_EQ(reader.open(p.dir.path().c_str(), p.dir.path().c_str(), "DEMO.MO1", true), 1);
+  EXPECT_TRUE(reader.has_windows());
+  EXPECT_EQ(reader.area_count(), 3);
+  EXPECT_EQ(reader.area_list()->count(), 3);
+}
+
+// A packet that lost its header file after opening: entering an area says so and the area
+// list stays.
+TEST_F(AreaListTest, AreaFilesThatCannotBeRead) {
+  GeneratedPacket p(kPacketBluewave, {"--areas", "2", "--messages", "2", "--personal", "0"});
+  ASSERT_TRUE(p.load());
+  std::filesystem::remove(p.dir.file("DEMO.FTI"));
+  start_scripted_screen("<Enter><snap told>x<snap areas><Esc>");
+  PacketReader reader(std::move(p.base), "DEMO.MO1");
   reader.read();
-  EXPECT_TRUE(snap("error").contains("Error : Empty packet obj, can't continue"));
+  EXPECT_TRUE(snap("told").contains("The messages of this area cannot be read from the packet"));
+  EXPECT_GE(row_holding(snap("areas"), "Area #"), 0);
 }
 
 TEST_F(AreaListTest, LaterFeaturesSayTheyAreNotThereYet) {
@@ -245,6 +273,43 @@ TEST_F(AreaListTest, LaterFeaturesSayTheyAreNotThereYet) {
     read(p, std::string(key) + "<snap box>x<Esc>");
     EXPECT_TRUE(snap("box").contains("This function is not available yet")) << key;
   }
+}
+
+}  // namespace
+}  // namespace kelpo
+
+namespace kelpo {
+namespace {
+
+// The packet list opens a packet into the reader: the mail question, the personal list, the
+// area list, an area's messages and the viewer, and back to the packet list.
+TEST(ReadingEndToEnd, OpeningAPacketReadsIt) {
+  test::KelpoHome home;
+  const std::string down = home.file("download");
+  std::filesystem::create_directories(home.file("HOST"));
+  const test::Session gen =
+      test::run_program_for_test(KELPO_PACKETGEN_BINARY,
+                                 {"--areas", "2", "--messages", "3", "--personal", "1", "--out",
+                                  down, "--host-file", home.file("HOST/DEMO.INF")},
+                                 {}, home.path(), 60);
+  ASSERT_EQ(gen.status, 0) << gen.err;
+  // /b goes to the host list; Enter takes the host, Enter opens the packet; Esc leaves the
+  // personal list, then the viewer, the message list and the area list; Esc three times
+  // leaves the packet list and the visit, twice more the program.
+  const test::Session run = home.run(
+      "<Enter><Enter><snap mail>y<snap personal><Esc><snap areas><Enter><snap msgs><Enter>"
+      "<snap view><Esc><Esc><Esc><snap back><Esc><Esc><Esc><Esc><Esc>",
+      {"/b"});
+  EXPECT_EQ(run.status, 0) << run.err << run.snap_names();
+  EXPECT_TRUE(run.snap("mail").contains("You have mail, view now(count:2)"));
+  EXPECT_EQ(cells(run.snap("personal"), 0, 0, 47),
+            "  Host : Kelpo Test BBS" + std::string(24, ' '));
+  EXPECT_EQ(row_holding(run.snap("personal"), "Demo User"), kFirstMessageRow);
+  EXPECT_EQ(trimmed(cells(run.snap("areas"), kFirstAreaRow, kAreaLeft, 65)),
+            "       1       3     1      Private netmail");
+  EXPECT_EQ(row_holding(run.snap("msgs"), "Msg #"), 3);
+  EXPECT_EQ(trimmed(cells(run.snap("view"), 1, 2, 20)), "Msg#: 1 of 3");
+  EXPECT_TRUE(run.snap("back").contains("DEMO    .MO1"));
 }
 
 }  // namespace
