@@ -194,6 +194,8 @@ TEST_F(SaveTest, RefusalsAndErrors) {
   };
   fs::create_directories(work_.file("out/sub"));
   for (const Case& c : cases) {
+    // A full disk is the device that is always full.
+    if (c.keys.find("/dev") != std::string::npos && !fs::exists("/dev/full")) continue;
     GeneratedPacket p(kPacketBluewave, {"--areas", "1", "--messages", "3"});
     save(p, c.marked, c.keys);
     if (c.message) {
