@@ -9,6 +9,7 @@
 #include "reader/message_list_window.h"
 #include "shell/commands.h"
 #include "shell/identity.h"
+#include "shell/startup.h"
 #include "tui/prompts.h"
 #include "tui/text_utils.h"
 
@@ -47,6 +48,9 @@ std::string ask_directory() {
   trim_both(typed, typed);
   if (!typed[0]) return {};
   std::string dir = typed;
+  // A relative path means the user's own directory, where Kelpo was started: the current
+  // directory is the work directory, which is wiped at the end and would lose the files.
+  if (dir[0] != '/' && !start_dir().empty()) dir = start_dir() + "/" + dir;
   // No drives here: a path is checked where it is, not entered, so the current directory
   // (the work directory) never changes underneath the rest of the program.
   if (dir.back() != '/') dir += '/';

@@ -132,6 +132,9 @@ void enter_work_dirs() {
 const std::string& start_dir() {
   return start_directory;
 }
+void set_start_dir(const std::string& dir) {
+  start_directory = dir;
+}
 bool taglines_disabled() {
   return disable_taglines;
 }

@@ -9,6 +9,7 @@
 #include "packets/message_base.h"
 #include "reader/message_list_window.h"
 #include "reading_fixture.h"
+#include "shell/startup.h"
 #include "storage/file_layer.h"
 
 namespace kelpo {
@@ -164,6 +165,19 @@ TEST_F(SaveTest, SingleFileAppends) {
   work_.write("out/all.txt", "old\r\n");
   save(p, {0, 4}, "Sout<Enter>all.txt<Enter>");
   EXPECT_EQ(out("all.txt"), "old\r\n" + p.text_of(0) + p.text_of(4));
+}
+
+TEST_F(SaveTest, RelativeDirectoryIsTheStartDirectory) {
+  // The current directory is the work directory, wiped at the end; a relative path names the
+  // directory the user started Kelpo in.
+  TempDir elsewhere;
+  fs::current_path(elsewhere.path());
+  set_start_dir(work_.path());
+  GeneratedPacket p(kPacketBluewave, {"--areas", "1", "--messages", "3"});
+  save(p, {1}, "Sout<Enter>kept.txt<Enter>");
+  set_start_dir("");
+  EXPECT_EQ(out("kept.txt"), p.text_of(1));
+  EXPECT_FALSE(fs::exists(elsewhere.file("out/kept.txt")));
 }
 
 TEST_F(SaveTest, QwkLineEndsBecomeCrLf) {
