@@ -97,8 +97,9 @@ void PacketReader::read() {
 }
 
 void PacketReader::draw_host_row() const {
-  // The menu bar under it goes; the title at the right stays.
-  fill_region(0, 0, 0, 9 + kBoardNameWidth - 1, kBoardNameAttr, ' ');
+  // The whole menu bar under it goes (its last item reaches past the name's field); the
+  // title at the right, from column 58, stays.
+  fill_region(0, 0, 0, 57, kBoardNameAttr, ' ');
   put_text(0, 2, "Host : ", ui_colors.header_label);
   put_field(0, 9, base_->header().system_name, kBoardNameAttr, kBoardNameWidth);
 }

@@ -302,8 +302,9 @@ TEST(ReadingEndToEnd, OpeningAPacketReadsIt) {
       {"/b"});
   EXPECT_EQ(run.status, 0) << run.err << run.snap_names();
   EXPECT_TRUE(run.snap("mail").contains("You have mail, view now(count:2)"));
-  EXPECT_EQ(cells(run.snap("personal"), 0, 0, 47),
-            "  Host : Kelpo Test BBS" + std::string(24, ' '));
+  // Nothing of the packet menu bar is left beside the board name.
+  EXPECT_EQ(cells(run.snap("personal"), 0, 0, 58),
+            "  Host : Kelpo Test BBS" + std::string(35, ' '));
   EXPECT_EQ(row_holding(run.snap("personal"), "Demo User"), kFirstMessageRow);
   EXPECT_EQ(trimmed(cells(run.snap("areas"), kFirstAreaRow, kAreaLeft, 65)),
             "       1       3     1      Private netmail");
