@@ -6,6 +6,7 @@
 #include <string>
 
 #include "packets/bluewave_repair.h"
+#include "platform/environment.h"
 #include "reader/offline_config.h"
 #include "shell/commands.h"
 #include "shell/config_record.h"
@@ -66,6 +67,10 @@ int AreaConfigList::open(const char* path, const char* host_info_path, const cha
       const int64_t reference = new_date >= 0 ? new_date : host_date;
       if (have_new && file_date_stamp(path) > reference) file_copy(path, new_info_path);
     } else {
+      // A host's first packet: its file goes into the host directory, made if need be.
+      char dir[kPathBufferSize] = {};
+      split_path(host_info_path, nullptr, dir, nullptr, nullptr);
+      if (dir[0] && !file_exists(dir, kAttrDirectory)) make_dir(dir);
       file_copy(path, host_info_path);
     }
   }

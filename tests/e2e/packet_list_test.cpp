@@ -60,5 +60,22 @@ TEST(PacketListEndToEnd, OpenMarkDeleteAndCloseInOneVisit) {
   EXPECT_FALSE(fs::exists(home.file("works/QWK")));
 }
 
+TEST(PacketListEndToEnd, FirstPacketGivesANewHostItsInformationFile) {
+  KelpoHome home;
+  const std::string down = home.file("download");
+  ASSERT_TRUE(
+      generate(home, {"--kind", "bluewave", "--name", "FIRST", "--personal", "0", "--out", down}));
+  ASSERT_FALSE(fs::exists(home.file("HOST/FIRST.INF")));
+
+  // With no host yet /b goes to New Host; the visit then takes Open Packet at once and Enter
+  // opens the packet; Esc leaves the areas, the list, the pull-down, the visit and the program.
+  const Session run =
+      home.run("FIRST<Enter><Enter><snap areas><Esc><Esc><Esc><Esc><Esc><Esc>", {"/b"});
+  EXPECT_EQ(run.status, 0) << run.err << run.snap_names();
+  EXPECT_TRUE(run.snap("areas").contains("Area Description")) << run.snap("areas").text();
+  ASSERT_TRUE(fs::exists(home.file("HOST/FIRST.INF")));
+  EXPECT_GE(fs::file_size(home.file("HOST/FIRST.INF")), 1230u);
+}
+
 }  // namespace
 }  // namespace kelpo
