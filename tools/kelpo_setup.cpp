@@ -107,12 +107,20 @@ bool put(char (&field)[N], const std::string& value, const char* key) {
 
 // The [archiver] values are INI texts; reading them through a section of their own gives
 // each its field with the usual value rules.
-void take_archiver_settings(const std::string& home, ConfigRecord& record) {
+// A command cut to its field would name another program, so a home whose path leaves the
+// adapters no room is refused.
+bool take_archiver_settings(const std::string& home, ConfigRecord& record) {
   IniFile defaults;
   IniSection& section = defaults.sections.emplace_back();
   section.header = "[archiver]";
-  for (const auto& [key, value] : default_archiver_settings(home)) ini_add_key(section, key, value);
+  for (const auto& [key, value] : default_archiver_settings(home)) {
+    if (value.size() >= sizeof record.ZIP)
+      return fail("the home's path is too long for the archiver command " + key + " (" + value +
+                  "): at most " + std::to_string(sizeof record.ZIP - 1) + " characters fit");
+    ini_add_key(section, key, value);
+  }
   transfer_settings(defaults, record, SettingsDirection::kRead);
+  return true;
 }
 
 // The settings of a new home: the table's defaults, the home's own directories and this
@@ -133,8 +141,7 @@ bool build_settings(const std::string& home, ConfigRecord& record) {
   u4ncpy(record.EXT_BW, "MO? TU? WE? TH? FR? SA? SU?", sizeof record.EXT_BW);
   u4ncpy(record.EXT_qwk, "QW?", sizeof record.EXT_qwk);
   u4ncpy(record.EXT_INTERNET, "ZIP MBX TXT", sizeof record.EXT_INTERNET);
-  take_archiver_settings(home, record);
-  return true;
+  return take_archiver_settings(home, record);
 }
 
 // Every section header first, then the walk appends every key to its section.

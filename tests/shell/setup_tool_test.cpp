@@ -98,6 +98,15 @@ TEST(SetupTool, FailsClearly) {
   EXPECT_EQ(run_setup(scratch, scratch.file(std::string(80, 'd'))), 1);
   EXPECT_NE(scratch.read("log").find("longer than"), std::string::npos);
   EXPECT_FALSE(fs::exists(scratch.file(std::string(80, 'd') + "/kelpo.ini")));
+
+  // Short enough for the directories, too long for the archiver commands beside them.
+  // home/kelpo-unzip is 65 characters, one more than its field holds.
+  const std::string name(53 - scratch.path().size(), 'a');
+  ASSERT_LT(scratch.file(name + "/download").size(), 70u);
+  EXPECT_EQ(run_setup(scratch, scratch.file(name)), 1);
+  EXPECT_NE(scratch.read("log").find("too long for the archiver command"), std::string::npos)
+      << scratch.read("log");
+  EXPECT_FALSE(fs::exists(scratch.file(name + "/kelpo.ini")));
 }
 
 }  // namespace
