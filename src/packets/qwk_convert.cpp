@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "packets/bluewave_records.h"
 #include "packets/bluewave_repair.h"
@@ -22,6 +23,7 @@ namespace {
 constexpr int32_t kMaxMessages = 65535;
 // Areas are counted in 16 bits too; the personal area "#" takes one of them.
 constexpr int32_t kMaxConferences = 65534;
+constexpr std::size_t kFtiWriteBlock = 64 * 1024;
 
 // control.dat is read with the plain line reader whatever a caller set before.
 class PlainLines {
@@ -201,6 +203,15 @@ int index_messages_dat(const char* messages_path, const char* base_name, const I
   int32_t indexed = 0;
   uint32_t fti_written = 0;
   bool writes_ok = true;
+  // Headers go out in blocks: one write per header would cost a system call each.
+  std::vector<uint8_t> pending;
+  pending.reserve(kFtiWriteBlock);
+  auto flush_pending = [&] {
+    if (pending.empty()) return;
+    const int n = static_cast<int>(pending.size());
+    if (file_write(fti, pending.data(), n) != n) writes_ok = false;
+    pending.clear();
+  };
   bool stop = false;
   while (have && !stop) {
     const uint16_t conference = get_le16(block.data() + 123);
@@ -240,7 +251,8 @@ int index_messages_dat(const char* messages_path, const char* base_name, const I
       record.origin_net = conference;
       std::array<uint8_t, kFtiRecordSize> bytes{};
       fti_record_to_bytes(record, bytes);
-      if (file_write(fti, bytes.data(), kFtiRecordSize) != kFtiRecordSize) writes_ok = false;
+      pending.insert(pending.end(), bytes.begin(), bytes.end());
+      if (pending.size() + kFtiRecordSize > kFtiWriteBlock) flush_pending();
       fti_written += kFtiRecordSize;
       ++indexed;
       ++run.total_messages;
@@ -258,6 +270,7 @@ int index_messages_dat(const char* messages_path, const char* base_name, const I
     }
     if (limit != 0 && indexed >= limit) stop = true;
   }
+  flush_pending();
   if (!close_fti.close()) writes_ok = false;
   if (!close_mix.close()) writes_ok = false;
   // Every write counts: a full disk in the middle is a failure even if a later write fits.
