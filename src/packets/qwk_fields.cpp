@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/clock.h"
 #include "tui/text_utils.h"
@@ -9,11 +10,8 @@
 namespace kelpo {
 
 void qwk_text(const uint8_t* at, int width, char* out) {
-  int n = 0;
-  while (n < width && at[n]) {
-    out[n] = static_cast<char>(at[n]);
-    ++n;
-  }
+  const std::size_t n = width > 0 ? strnlen(reinterpret_cast<const char*>(at), width) : 0;
+  std::memcpy(out, at, n);
   out[n] = 0;
 }
 
@@ -40,18 +38,57 @@ QwkFields qwk_fields_of(const uint8_t* block) {
   return f;
 }
 
+namespace {
+
+// Formatting a date through the picture costs more than the rest of a header, and a packet
+// holds few distinct dates: the text of each is kept, found by the eight bytes of its field,
+// until the picture changes.
+class DateTexts {
+ public:
+  const std::string& text_of(const uint8_t* field) {
+    char picture[256];
+    get_date_picture(picture);
+    if (picture_ != picture) {
+      picture_ = picture;
+      for (Entry& e : entries_) e.used = false;
+    }
+    uint64_t key = 0;
+    std::memcpy(&key, field, sizeof key);
+    Entry& e = entries_[(key * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits)];
+    if (!e.used || e.key != key) {
+      char date[9];
+      qwk_text(field, 8, date);
+      int year = 0, month = 0, day = 0;
+      parse_fixed_date(date, &year, &month, &day);
+      char text[sizeof picture + 16];
+      format_date(year, month, day, text);
+      e.text = text;
+      e.key = key;
+      e.used = true;
+    }
+    return e.text;
+  }
+
+ private:
+  static constexpr int kSlotBits = 10;
+  struct Entry {
+    bool used = false;
+    uint64_t key = 0;
+    std::string text;
+  };
+  std::string picture_;
+  Entry entries_[1 << kSlotBits];
+};
+
+}  // namespace
+
 void qwk_fti_date(const uint8_t* block, char* out, std::size_t size) {
-  char date[9], time[6];
-  qwk_text(block + 8, 8, date);
+  static DateTexts dates;
+  char time[6];
   qwk_text(block + 16, 5, time);
-  int year = 0, month = 0, day = 0;
-  parse_fixed_date(date, &year, &month, &day);
-  char picture[256];
-  get_date_picture(picture);
-  char text[sizeof picture + 16];
-  format_date(year, month, day, text);
-  u4ncat(text, time, sizeof text);
-  u4ncpy(out, text, size);
+  // The date, directly followed by the time, cut to the output.
+  u4ncpy(out, dates.text_of(block + 8).c_str(), size);
+  u4ncat(out, time, size);
 }
 
 void put_qwk_date_time(uint8_t* block, int64_t epoch_seconds) {

@@ -1,4 +1,5 @@
 // Date pictures, fixed date and time texts, their parsing, and day numbers.
+#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -26,10 +27,15 @@ int last_two_digits(int value) {
   return ((value % 100) + 100) % 100;
 }
 
+// As "%0*d" would print it; without the formatter, since converters format a date per message.
 std::string digits(int value, int width) {
   char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%0*d", width, value);
-  return buffer;
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+  std::string s(buffer, end);
+  const std::size_t sign = value < 0 ? 1 : 0;
+  if (width > 0 && s.size() < static_cast<std::size_t>(width))
+    s.insert(sign, static_cast<std::size_t>(width) - s.size(), '0');
+  return s;
 }
 
 std::string month_text(const std::string& token, int month) {
@@ -117,26 +123,34 @@ char* get_date_picture(char* out) {
 // The output needs the picture's length + 6 bytes: a full month name is 5 longer than "MMMM".
 char* format_date(int year, int month, int day, char* out) {
   if (!out) return nullptr;
-  std::string picture = date_picture;
-  PictureHit hits[3] = {find_token(picture, {"MMMM", "MMM", "MM", "mm"}),
-                        find_token(picture, {"DDDD", "DD", "dd"}),
-                        find_token(picture, {"YYYY", "YY"})};
+  // The picture's tokens are looked for once per picture, not once per date.
+  static std::string picture;
+  static PictureHit tokens[3];
+  if (picture.empty() || picture != date_picture) {
+    picture = date_picture;
+    tokens[0] = find_token(picture, {"MMMM", "MMM", "MM", "mm"});
+    tokens[1] = find_token(picture, {"DDDD", "DD", "dd"});
+    tokens[2] = find_token(picture, {"YYYY", "YY"});
+  }
+  PictureHit hits[3] = {tokens[0], tokens[1], tokens[2]};
   hits[0].text = month_text(hits[0].text, month);
   hits[1].text = day_text(hits[1].text, day);
   hits[2].text = year_text(hits[2].text, year);
-  std::string result;
+  char* end = out;
   for (std::size_t i = 0; i < picture.size();) {
     const PictureHit* hit = nullptr;
     for (const PictureHit& h : hits)
       if (h.pos == i) hit = &h;
     if (hit) {
-      result += hit->text;
+      std::memcpy(end, hit->text.data(), hit->text.size());
+      end += hit->text.size();
       i += hit->length;
     } else {
-      result += picture[i++];
+      *end++ = picture[i++];
     }
   }
-  return copy_out(result.c_str(), out);
+  *end = 0;
+  return out;
 }
 
 char* today_text(char* out) {

@@ -139,6 +139,16 @@ bool in_set(char c, const char* set) {
   return c != 0 && std::strchr(set, c) != nullptr;
 }
 
+// One look-up a character: converters set the case of names in every message.
+bool is_word_separator(char c) {
+  static const auto table = [] {
+    std::array<bool, 256> t{};
+    for (const char* p = word_separators; *p; ++p) t[byte(*p)] = true;
+    return t;
+  }();
+  return c != 0 && table[byte(c)];
+}
+
 int find_with(const char* needle, const char* text, const unsigned char* map, bool last) {
   if (!needle || !text || !*needle || !*text) return -1;
   std::size_t n = std::strlen(needle), t = std::strlen(text);
@@ -192,7 +202,7 @@ char* proper_case(const char* text, char* out) {
   bool word_start = true;
   std::size_t i = 0;
   for (; s[i]; ++i) {
-    if (in_set(s[i], word_separators)) {
+    if (is_word_separator(s[i])) {
       dest[i] = s[i];
       word_start = true;
     } else {
@@ -210,10 +220,16 @@ int is_blank(const char* text) {
   return 1;
 }
 
+// In place, without a copy: converters trim several fields of every message.
 char* trim_right(const char* text, char* out) {
-  std::string s = safe(text);
-  s.erase(s.find_last_not_of(' ') + 1);
-  return store(s, text, out);
+  char* dest = target(text, out);
+  if (!dest) return nullptr;
+  const char* s = safe(text);
+  std::size_t n = std::strlen(s);
+  while (n > 0 && s[n - 1] == ' ') --n;
+  if (dest != s) std::memmove(dest, s, n);
+  dest[n] = 0;
+  return dest;
 }
 
 char* trim_left(const char* text, char* out) {

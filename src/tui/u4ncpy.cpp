@@ -10,9 +10,7 @@ namespace {
 
 // Length of a text, looking no further than `limit` characters.
 std::size_t bounded_length(const char* text, std::size_t limit) {
-  std::size_t n = 0;
-  while (n < limit && text[n]) ++n;
-  return n;
+  return strnlen(text, limit);
 }
 
 }  // namespace
