@@ -1,6 +1,7 @@
 #include "tui/prompts.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -200,7 +201,16 @@ void busy_step(BusyIndicator& busy) {
     ScreenTarget screen;
     put_char(busy.row, busy.col, static_cast<uint8_t>(kPhases[busy.phase]), busy.attr);
   }
-  // Long loops wait for no key, so each step is sent out at once.
+  // Long loops wait for no key, so the steps are sent out as they come; but a terminal takes
+  // microseconds per update and converters step once per message, so the screen goes out at
+  // most once per clock tick (1/18 s). The time is looked at every few steps only.
+  using Clock = std::chrono::steady_clock;
+  static Clock::time_point last_sent{};
+  static unsigned steps = 0;
+  if (steps++ % 16 != 0) return;
+  const Clock::time_point now = Clock::now();
+  if (now - last_sent < std::chrono::milliseconds(55)) return;
+  last_sent = now;
   screen_flush();
 }
 
