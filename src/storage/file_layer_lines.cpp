@@ -59,12 +59,29 @@ char* read_line(Handle h, char* buffer) {
   std::size_t available = std::min(n, f->cache_length - offset);
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(f->cache.get() + offset);
   const unsigned char end = static_cast<unsigned char>(g_line_end);
-  std::size_t used = 0, out = 0;
-  while (used < available) {
-    unsigned char c = bytes[used++];
-    if (c == end) break;
-    if (c == 13 || c == 10) continue;
-    buffer[out++] = c == 0 ? ' ' : static_cast<char>(c);
+  // The line is its bytes before the terminator, without CR and LF, NUL shown as a blank. Most
+  // lines hold none of those but a CR at the end: they are copied whole, and only a line that
+  // does is filtered byte by byte.
+  const void* found = std::memchr(bytes, end, available);
+  const std::size_t length =
+      found ? static_cast<std::size_t>(static_cast<const unsigned char*>(found) - bytes)
+            : available;
+  const std::size_t used = found ? length + 1 : available;
+  std::size_t kept = length;
+  if (kept > 0 && bytes[kept - 1] == 13) --kept;
+  // NUL, LF and CR are all below 14: one comparison a byte finds every line that may need it.
+  unsigned char special = 0;
+  for (std::size_t i = 0; i < kept; ++i) special |= static_cast<unsigned char>(bytes[i] < 14);
+  std::size_t out = kept;
+  if (!special) {
+    std::memcpy(buffer, bytes, kept);
+  } else {
+    out = 0;
+    for (std::size_t i = 0; i < kept; ++i) {
+      const unsigned char c = bytes[i];
+      if (c == 13 || c == 10) continue;
+      buffer[out++] = c == 0 ? ' ' : static_cast<char>(c);
+    }
   }
   buffer[out] = 0;
   f->position += static_cast<int64_t>(used);
