@@ -21,6 +21,7 @@ constexpr int kSortKeySize = 21;
 constexpr uint16_t kNotBuilt = 0xFFFF;
 // The list numbers its rows in 16 bits.
 constexpr int kMostListed = 0xFFFF;
+constexpr int kKeyLookInterval = 256;
 
 // The notice of a long step in a band across the middle of the screen, put back afterwards.
 class MiddleBand {
@@ -124,7 +125,9 @@ int MessageIndex::fill(uint32_t first_offset, int records, const MessageFilter& 
                filter(header, xti_entry(*base_, offset)) != 0;
       }
       if (take) taken.push_back(offset);
-      if (take_pending_key() != 0) {
+      // Looking for a key costs a system call on a terminal, far more than taking a header:
+      // it is done every so many headers, still within a blink of the key.
+      if (i % kKeyLookInterval == 0 && take_pending_key() != 0) {
         if (ask_yes_no("Abort this search", kAlertAttr)) break;
         message_box(kGathering, kNoticeAttr);
       }
