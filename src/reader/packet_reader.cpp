@@ -8,6 +8,7 @@
 #include "shell/frame.h"
 #include "shell/identity.h"
 #include "tui/prompts.h"
+#include "tui/saved_screen.h"
 #include "tui/text_utils.h"
 
 namespace kelpo {
@@ -20,20 +21,6 @@ constexpr const char kPersonalArea[] = "*****";
 constexpr Attribute kPersonalListAttr = 0x4F;
 constexpr Attribute kBoardNameAttr = 0x70;
 constexpr int kBoardNameWidth = 38;
-
-// The whole screen, put back when the scope ends.
-class SavedScreen {
- public:
-  SavedScreen() : saved_(save_region(0, 0, screen_last_row(), screen_last_col()) != 0) {}
-  ~SavedScreen() {
-    if (saved_) restore_region();
-  }
-  SavedScreen(const SavedScreen&) = delete;
-  SavedScreen& operator=(const SavedScreen&) = delete;
-
- private:
-  bool saved_;
-};
 
 void place_message_list(MessageListWindow& list, int normal_attr) {
   list.place(5, 2, screen_last_row() - 5, screen_last_col() - 2, normal_attr);

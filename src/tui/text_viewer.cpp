@@ -6,6 +6,7 @@
 #include "shell/config_record.h"
 #include "storage/file_layer.h"
 #include "tui/prompts.h"
+#include "tui/saved_screen.h"
 #include "tui/text_buffer.h"
 #include "tui/text_utils.h"
 
@@ -17,19 +18,6 @@ namespace {
 constexpr char kViewStatus[] =
     " ~\x18,\x19, PgUp, PgDn, Home, End~ - Move, ^S - Search, ^N - Next, ~Esc~ - Quit";
 constexpr int kFileNameWidth = 54;
-
-class SavedScreen {
- public:
-  SavedScreen() : saved_(save_region(0, 0, screen_last_row(), screen_last_col()) != 0) {}
-  ~SavedScreen() {
-    if (saved_) restore_region();
-  }
-  SavedScreen(const SavedScreen&) = delete;
-  SavedScreen& operator=(const SavedScreen&) = delete;
-
- private:
-  bool saved_;
-};
 
 // The program's own status line: its status colour (reverse video until settings are read).
 void show_program_status(const char* text) {
