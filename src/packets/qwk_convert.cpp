@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -249,9 +250,10 @@ int index_messages_dat(const char* messages_path, const char* base_name, const I
           static_cast<uint32_t>(std::clamp<int64_t>(in_length - text_offset, 0, text_length));
       record.flags = block[0] == '*' ? kFtiPrivate : 0;
       record.origin_net = conference;
-      std::array<uint8_t, kFtiRecordSize> bytes{};
-      fti_record_to_bytes(record, bytes);
-      pending.insert(pending.end(), bytes.begin(), bytes.end());
+      const std::size_t at = pending.size();
+      pending.resize(at + kFtiRecordSize);
+      fti_record_to_bytes(record,
+                          std::span<uint8_t, kFtiRecordSize>(pending.data() + at, kFtiRecordSize));
       if (pending.size() + kFtiRecordSize > kFtiWriteBlock) flush_pending();
       fti_written += kFtiRecordSize;
       ++indexed;

@@ -140,13 +140,14 @@ bool in_set(char c, const char* set) {
 }
 
 // One look-up a character: converters set the case of names in every message.
+const std::array<bool, 256> word_separator_table = [] {
+  std::array<bool, 256> t{};
+  for (const char* p = word_separators; *p; ++p) t[static_cast<unsigned char>(*p)] = true;
+  return t;
+}();
+
 bool is_word_separator(char c) {
-  static const auto table = [] {
-    std::array<bool, 256> t{};
-    for (const char* p = word_separators; *p; ++p) t[byte(*p)] = true;
-    return t;
-  }();
-  return c != 0 && table[byte(c)];
+  return c != 0 && word_separator_table[byte(c)];
 }
 
 int find_with(const char* needle, const char* text, const unsigned char* map, bool last) {
@@ -202,13 +203,11 @@ char* proper_case(const char* text, char* out) {
   bool word_start = true;
   std::size_t i = 0;
   for (; s[i]; ++i) {
-    if (is_word_separator(s[i])) {
-      dest[i] = s[i];
-      word_start = true;
-    } else {
-      dest[i] = static_cast<char>(word_start ? upper_map[byte(s[i])] : lower_map[byte(s[i])]);
-      word_start = false;
-    }
+    const unsigned char c = byte(s[i]);
+    const bool separator = is_word_separator(s[i]);
+    const unsigned char mapped = word_start ? upper_map[c] : lower_map[c];
+    dest[i] = static_cast<char>(separator ? c : mapped);
+    word_start = separator;
   }
   dest[i] = 0;
   return dest;
@@ -226,6 +225,8 @@ char* trim_right(const char* text, char* out) {
   if (!dest) return nullptr;
   const char* s = safe(text);
   std::size_t n = std::strlen(s);
+  // Fixed-width fields end in long runs of blanks: eight at a time first.
+  while (n >= 8 && std::memcmp(s + n - 8, "        ", 8) == 0) n -= 8;
   while (n > 0 && s[n - 1] == ' ') --n;
   if (dest != s) std::memmove(dest, s, n);
   dest[n] = 0;
