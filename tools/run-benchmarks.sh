@@ -30,7 +30,7 @@ session=$build/bench/kelpo-bench-session
 # --- data: generated once; a change of the generator or of the sets below makes it anew ---
 
 sets="1k:50:20 10k:500:20 50k:2500:20 area50k:50000:1"  # label:messages per area:areas
-stamp="sets=$sets long=19000 text=200MiB generator=$(cksum <"$packetgen" | cut -d' ' -f1)"
+stamp="sets=$sets long=19000 text=200MiB generator=$(cksum <tools/packetgen.cpp | cut -d' ' -f1)"
 if [ "$(cat "$data/.stamp" 2>/dev/null)" != "$stamp" ]; then
   echo "Generating benchmark data in $data ..."
   rm -rf "$data"
@@ -146,13 +146,18 @@ for set in $sets; do
       run_session open "$home" "$open_script" "$switch" | tr '\n' '\t'
       run_session read "$home" "$read_script" "$switch" | tr '\n' '\t'
       # shellcheck disable=SC2086
-      "$session" --runs "$runs" --label baseline --read $files
+      "$session" --runs "$runs" --label baseline --read $files | tr '\n' '\t'
+      # The unpacker's stand-in alone, to take the unpacking out of the opening.
+      mkdir -p "$home/.unpack"
+      (cd "$home/.unpack" && "$session" --runs "$runs" --label unpack -- "$root/bench/bench-unpack" \
+        "$home/download/$packet")
+      rm -rf "$home/.unpack"
     } >>"$results"
   done
 done
 
-# Fields: kind label messages, then label seconds peak-KB status for start, open, read and the
-# baseline (a sequential read of the files opening looks at).
+# Fields: kind label messages, then label seconds peak-KB status for start, open, read, the
+# baseline (a sequential read of the files opening looks at) and the unpacker's stand-in.
 awk -F'\t' '
   function ms(s) { return sprintf("%.1f ms", s * 1000) }
   BEGIN {
@@ -160,8 +165,8 @@ awk -F'\t' '
            "read", "opening", "baseline", "ratio", "target", "area+view"
   }
   {
-    start = $5; open = $9; read = $13; base = $17
-    opening = open - start; if (opening < 0) opening = 0
+    start = $5; open = $9; read = $13; base = $17; unpack = $21
+    opening = open - start - unpack; if (opening < 0) opening = 0
     area = read - open; if (area < 0) area = 0
     ratio = base > 0 ? opening / base : 0
     ratio_text = sprintf("%6.2fx", ratio)
@@ -190,7 +195,8 @@ awk -F'\t' '
            growth, per, target
   }' "$results"
 cat <<'EOF2'
-Times: start, open and read are whole runs; opening = open - start, area+view = read - open.
+Times: start, open and read are whole runs; opening = open - start - the unpacker's stand-in
+(linking the packet's files into the work directory, timed alone), area+view = read - open.
 Baseline: one sequential read of messages.dat (QWK) or of NAME.inf and NAME.mix (Bluewave, whose
 opening reads no more). Memory: the highest resident size of the open and read runs, its growth
 beyond the start run's, and that growth per message of the packet.
