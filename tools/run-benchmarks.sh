@@ -18,6 +18,9 @@ build=${KELPO_BENCH_BUILD:-build-bench}
 data=${KELPO_BENCH_DATA:-${TMPDIR:-/tmp}/kelpo-bench-data}
 runs=${KELPO_BENCH_RUNS:-5}
 export KELPO_BENCH_RUNS=$runs
+# Whole runs take milliseconds but now and then meet the system writing back earlier runs'
+# files: more of them keep the median steady.
+session_runs=$((2 * runs + 1))
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELPO_BENCH=ON -DKELPO_TESTS=OFF \
   -DKELPO_SANITIZE=OFF >/dev/null
@@ -104,7 +107,7 @@ run_session() {  # label home script kind-switch
   local label=$1 home=$2 script=$3 switch=$4
   printf '%s' "$script" >"$home/script.txt"
   KELPO_HOME=$home KELPO_SCRIPT=$home/script.txt KELPO_SCREEN_LOG=/dev/null \
-    "$session" --runs "$runs" --label "$label" --log "$home/session.log" --timeout 300 \
+    "$session" --runs "$session_runs" --label "$label" --log "$home/session.log" --timeout 300 \
     -- "$build/kelpo" "$switch"
 }
 
@@ -122,7 +125,7 @@ check_read_script() {  # home kind-switch largest-area
 }
 
 echo
-echo "== Whole-process figures (the real kelpo through the scripted screen, median of $runs runs) =="
+echo "== Whole-process figures (the real kelpo through the scripted screen, median of $session_runs runs) =="
 results=$data/session-results.txt
 : >"$results"
 for set in $sets; do
@@ -146,11 +149,11 @@ for set in $sets; do
       run_session open "$home" "$open_script" "$switch" | tr '\n' '\t'
       run_session read "$home" "$read_script" "$switch" | tr '\n' '\t'
       # shellcheck disable=SC2086
-      "$session" --runs "$runs" --label baseline --read $files | tr '\n' '\t'
+      "$session" --runs "$session_runs" --label baseline --read $files | tr '\n' '\t'
       # The unpacker's stand-in alone, to take the unpacking out of the opening.
       mkdir -p "$home/.unpack"
-      (cd "$home/.unpack" && "$session" --runs "$runs" --label unpack -- "$root/bench/bench-unpack" \
-        "$home/download/$packet")
+      (cd "$home/.unpack" && "$session" --runs "$session_runs" --label unpack -- \
+        "$root/bench/bench-unpack" "$home/download/$packet")
       rm -rf "$home/.unpack"
     } >>"$results"
   done
