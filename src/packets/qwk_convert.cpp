@@ -48,17 +48,6 @@ bool next_line(Handle h, char* buffer) {
   return true;
 }
 
-// Closes the handle once: on leaving the scope, or earlier through close() to learn the result.
-struct Closer {
-  Handle& h;
-  bool close() {
-    bool ok = h >= 0 && file_close(h) == 1;
-    h = -1;
-    return ok;
-  }
-  ~Closer() { close(); }
-};
-
 void set_date_like(const char* inf_path, const char* date, const char* time) {
   if (is_blank(date)) return;
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
@@ -101,10 +90,10 @@ int32_t convert_control_dat(const char* control_path, const char* inf_path,
   file_date_text(control_path, date);
   file_time_text(control_path, time);
   Handle in = file_open(control_path, kOpenRead);
-  Closer close_in{in};
+  HandleCloser close_in{in};
   if (in < 0) return 0;
   Handle out = file_create(inf_path, 0);
-  Closer close_out{out};
+  HandleCloser close_out{out};
   if (out < 0) return 0;
   PlainLines plain;
 
@@ -186,13 +175,13 @@ int index_messages_dat(const char* messages_path, const char* base_name, const I
                        const std::function<void()>& progress, const QwkNotice& notice) {
   const std::string base = base_name ? base_name : "";
   Handle in = file_open(messages_path, kOpenRead);
-  Closer close_in{in};
+  HandleCloser close_in{in};
   if (in < 0) return 0;
   Handle fti = file_create((base + ".fti").c_str(), 0);
-  Closer close_fti{fti};
+  HandleCloser close_fti{fti};
   if (fti < 0) return 0;
   Handle mix = file_create((base + ".mix").c_str(), 0);
-  Closer close_mix{mix};
+  HandleCloser close_mix{mix};
   if (mix < 0) return 0;
 
   const int64_t in_length = file_length(in);

@@ -20,21 +20,10 @@ namespace {
 // "qwkmsg." and the number must fit the 13-byte name field.
 constexpr int32_t kMaxReplies = 99999;
 
-// Closes the handle once: on leaving the scope, or earlier through close() to learn the result.
-struct Closer {
-  Handle& h;
-  bool close() {
-    bool ok = h >= 0 && file_close(h) == 1;
-    h = -1;
-    return ok;
-  }
-  ~Closer() { close(); }
-};
-
 bool read_whole(const char* name, std::string& bytes) {
   Handle h = file_open(name, kOpenRead);
   if (h < 0) return false;
-  Closer close{h};
+  HandleCloser close{h};
   const int32_t length = file_length(h);
   if (length < 0) return false;
   bytes.assign(static_cast<std::size_t>(length), '\0');
@@ -93,10 +82,10 @@ const char* qwk_too_many_replies_text() {
 
 int write_qwk_replies(const char* index_path, const char* target_path, const char* bbs_id) {
   Handle index = file_open(index_path, kOpenRead);
-  Closer close_index{index};
+  HandleCloser close_index{index};
   if (index < 0) return 0;
   Handle out = file_create(target_path, 0);
-  Closer close_out{out};
+  HandleCloser close_out{out};
   if (out < 0) return 0;
 
   std::array<uint8_t, kQwkBlockSize> first;
@@ -134,10 +123,10 @@ int write_qwk_replies(const char* index_path, const char* target_path, const cha
 int read_qwk_replies(const char* source_path, const char* index_path, const InfHeader& inf,
                      const QwkNotice& notice) {
   Handle in = file_open(source_path, kOpenRead);
-  Closer close_in{in};
+  HandleCloser close_in{in};
   if (in < 0) return 0;
   Handle index = file_create(index_path, 0);
-  Closer close_index{index};
+  HandleCloser close_index{index};
   if (index < 0) return 0;
 
   ReplyIndexHeader header;

@@ -108,4 +108,15 @@ int has_archive_bit(const char* path);
 int raise_handle_limit(int wanted);
 int system_file_count();
 
+// Closes a handle once: on leaving the scope, or earlier through close() to learn the result.
+struct HandleCloser {
+  Handle& h;
+  bool close() {
+    const bool ok = h >= 0 && file_close(h) == 1;
+    h = -1;
+    return ok;
+  }
+  ~HandleCloser() { close(); }
+};
+
 }  // namespace kelpo
