@@ -8,8 +8,7 @@
 namespace kelpo {
 
 // [archiver] keys and values for a default kelpo.ini in `home` (which ends in '/').
-std::vector<std::pair<std::string, std::string>> default_archiver_settings(
-    const std::string& home);
+std::vector<std::pair<std::string, std::string>> default_archiver_settings(const std::string& home);
 
 // Copies the adapter scripts into `home`; true on success. Existing scripts are refreshed.
 bool install_archiver_adapters(const std::string& home);

@@ -29,8 +29,8 @@ struct Message {
   int32_t claimed_length = -1;  // a damaged header claims more than the text file holds
 };
 
-// A packet's converted files (TEST.INF, .MIX, .FTI and the text file) in a scratch work directory, one area
-// holding the messages, opened as a message base.
+// A packet's converted files (TEST.INF, .MIX, .FTI and the text file) in a scratch work directory,
+// one area holding the messages, opened as a message base.
 class Packet {
  public:
   Packet(int kind, const std::vector<Message>& messages, uint16_t area_flags = 0) {
