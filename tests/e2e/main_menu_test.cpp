@@ -25,6 +25,18 @@ TEST(MainMenuE2E, FirstScreenAndEscEnds) {
   EXPECT_TRUE(s.snap("exit").contains("Thanks for using Kelpo"));
 }
 
+TEST(MainMenuE2E, MonochromeDisplayTakesTheMonochromeColours) {
+  test::RunOptions mono;
+  mono.mono = true;
+  const test::Session s = test::run_kelpo("<snap menu><Esc><Esc>", {}, mono);
+  EXPECT_EQ(s.status, 0) << s.err;
+  const ScreenSnapshot& menu = s.snap("menu");
+  EXPECT_EQ(menu.attr(12, 40), 0x07);  // the background, not main_color
+  EXPECT_EQ(menu.attr(4, 5), 0x70);    // a pull-down item
+  EXPECT_EQ(menu.attr(0, 3), 0x1B);    // the main set's bar keeps its own colour
+  EXPECT_EQ(menu.attr(2, 5), 0x1B);
+}
+
 TEST(MainMenuE2E, OptionStartsAtTheHostsAndNewInternetHostIsEntered) {
   test::KelpoHome home;
   // No Internet host yet: Open Host is taken at once and goes on to New Host.
