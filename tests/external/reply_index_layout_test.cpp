@@ -7,21 +7,15 @@
 #include <vector>
 
 #include "storage/file_layer.h"
+#include "support/record_bytes.h"
 #include "support/temp_dir.h"
 
 namespace kelpo {
 namespace {
 
-uint16_t le16(const uint8_t* b) {
-  return static_cast<uint16_t>(b[0] | b[1] << 8);
-}
-uint32_t le32(const uint8_t* b) {
-  return le16(b) | static_cast<uint32_t>(le16(b + 2)) << 16;
-}
-std::string text_at(const uint8_t* b, std::size_t size) {
-  return std::string(reinterpret_cast<const char*>(b),
-                     strnlen(reinterpret_cast<const char*>(b), size));
-}
+using test::le16;
+using test::le32;
+using test::text_at;
 
 TEST(ReplyIndexLayout, HeaderFieldsSitAtTheirOffsets) {
   ReplyIndexHeader h;

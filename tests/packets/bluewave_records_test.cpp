@@ -9,6 +9,7 @@
 #include "packets/bluewave_repair.h"
 #include "storage/file_layer.h"
 #include "support/packetgen.h"
+#include "support/record_bytes.h"
 #include "support/temp_dir.h"
 
 namespace kelpo {
@@ -16,16 +17,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-uint16_t le16(const uint8_t* b) {
-  return static_cast<uint16_t>(b[0] | b[1] << 8);
-}
-uint32_t le32(const uint8_t* b) {
-  return le16(b) | static_cast<uint32_t>(le16(b + 2)) << 16;
-}
-std::string text_at(const uint8_t* b, std::size_t size) {
-  return std::string(reinterpret_cast<const char*>(b),
-                     strnlen(reinterpret_cast<const char*>(b), size));
-}
+using test::le16;
+using test::le32;
+using test::text_at;
 
 // An offset, the width of its field and what a record built with distinct values holds there.
 struct Field {
