@@ -12,13 +12,15 @@
 
 #include "bench_support.h"
 #include "bench_workloads.h"
+#include "packetdir/open_packet.h"
 #include "packets/bluewave_records.h"
 #include "packets/message_base.h"
 #include "platform/scripted_screen.h"
 #include "reader/message_index.h"
-#include "shell/config_record.h"
-#include "shell/identity.h"
-#include "tui/text_utils.h"
+#include "settings/config_record.h"
+#include "settings/identity.h"
+#include "text/text_utils.h"
+#include "tui/screen_script.h"
 
 namespace kelpo::bench {
 
@@ -48,7 +50,7 @@ LoadedPacket load_packet(const std::string& dir, const std::string& name) {
   config().List_Empty_Area = 1;
   LoadedPacket p;
   p.base = std::make_unique<MessageBase>();
-  if (load_message_base(*p.base, dir.c_str(), dir.c_str(), (name + ".MO1").c_str(), true) != 1)
+  if (open_message_base(*p.base, dir.c_str(), dir.c_str(), (name + ".MO1").c_str(), true) != 1)
     return p;
   for (AreaEntry& e : p.base->areas())
     if (!p.largest || e.total > p.largest->total) p.largest = &e;

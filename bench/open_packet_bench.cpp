@@ -8,11 +8,12 @@
 
 #include "bench_support.h"
 #include "bench_workloads.h"
+#include "packetdir/open_packet.h"
 #include "packets/bluewave_records.h"
 #include "packets/message_base.h"
 #include "packets/qwk_convert.h"
-#include "shell/config_record.h"
-#include "shell/identity.h"
+#include "settings/config_record.h"
+#include "settings/identity.h"
 
 namespace kelpo::bench {
 
@@ -33,7 +34,7 @@ int open_qwk(const std::string& dir, const std::string& name) {
           "messages.dat", name.c_str(), header, [&steps] { ++steps; }, no_notice))
     return -1;
   MessageBase base;
-  if (load_message_base(base, dir.c_str(), dir.c_str(), (name + ".QWK").c_str(), true) != 1)
+  if (open_message_base(base, dir.c_str(), dir.c_str(), (name + ".QWK").c_str(), true) != 1)
     return -1;
   return base.message_count();
 }
@@ -44,7 +45,7 @@ int open_bluewave(const std::string& dir, const std::string& name) {
   std::error_code ec;
   std::filesystem::remove(dir + "/" + name + ".XTI", ec);
   MessageBase base;
-  if (load_message_base(base, dir.c_str(), dir.c_str(), (name + ".MO1").c_str(), true) != 1)
+  if (open_message_base(base, dir.c_str(), dir.c_str(), (name + ".MO1").c_str(), true) != 1)
     return -1;
   return base.message_count();
 }

@@ -11,8 +11,8 @@
 #include "packets/bluewave_records.h"
 #include "reader/line_splitter.h"
 #include "reader/text_page_view.h"
-#include "shell/config_record.h"
-#include "shell/identity.h"
+#include "settings/config_record.h"
+#include "settings/identity.h"
 #include "storage/file_layer.h"
 
 namespace kelpo::bench {

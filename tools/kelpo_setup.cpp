@@ -11,11 +11,11 @@
 #include <system_error>
 
 #include "external/archiver_defaults.h"
-#include "shell/config_record.h"
-#include "shell/identity.h"
-#include "shell/ini_file.h"
-#include "shell/settings.h"
-#include "tui/text_utils.h"
+#include "settings/config_record.h"
+#include "settings/identity.h"
+#include "settings/ini_file.h"
+#include "settings/settings.h"
+#include "text/text_utils.h"
 
 namespace fs = std::filesystem;
 using namespace kelpo;

@@ -5,10 +5,10 @@
 #include "external/runner.h"
 #include "platform/dos_files.h"
 #include "platform/environment.h"
-#include "shell/config_record.h"
-#include "shell/work_dirs.h"
+#include "settings/config_record.h"
+#include "settings/work_dirs.h"
 #include "storage/file_layer.h"
-#include "tui/text_utils.h"
+#include "text/text_utils.h"
 
 namespace kelpo {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "tui/text_utils.h"
+#include "text/text_utils.h"
 
 namespace kelpo {
 

@@ -4,15 +4,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "packets/area_info_file.h"
 #include "packets/bluewave_records.h"
 #include "packets/bluewave_repair.h"
-#include "packets/open_packet.h"
+#include "packets/convert_packet.h"
 #include "platform/environment.h"
-#include "reader/area_info_file.h"
-#include "shell/commands.h"
-#include "shell/config_record.h"
-#include "shell/identity.h"
-#include "tui/text_utils.h"
+#include "settings/config_record.h"
+#include "settings/identity.h"
+#include "text/text_utils.h"
+#include "tui/prompts.h"
 
 namespace kelpo {
 
@@ -57,13 +57,6 @@ bool same_name(const char* a, const char* b, std::size_t limit) {
 
 std::string join(const std::string& dir, const std::string& name) {
   return dir.empty() ? name : dir + "/" + name;
-}
-
-std::string absolute(const std::string& dir) {
-  if (!dir.empty() && dir[0] == '/') return dir;
-  std::string current;
-  if (!get_current_dir(current)) return dir;
-  return dir.empty() ? current : current + "/" + dir;
 }
 
 void read_area_table(MessageBase& base, std::vector<AreaEntry>& areas) {
@@ -165,22 +158,21 @@ int MessageBase::fti_record_length() const {
   return std::max<int>(header().fti_record_length, kFtiRecordSize);
 }
 
-int16_t load_message_base(MessageBase& base, const char* packet_dir, const char* work_dir,
-                          const char* packet_file, bool already_unpacked) {
+MessageBaseOptions message_base_options(const ConfigRecord& c) {
+  return {.kind = c.packet_type,
+          .list_empty_areas = c.List_Empty_Area != 0,
+          .use_bookmark = c.use_bookmark != 0};
+}
+
+int16_t load_message_base(MessageBase& base, const char* work_dir, const char* packet_file,
+                          const MessageBaseOptions& options) {
   close_message_base(base);
   u4ncpy(base.packet_name_, packet_file ? packet_file : "", sizeof base.packet_name_);
-  base.work_dir_ = absolute(work_dir ? work_dir : "");
+  base.work_dir_ = absolute_path(work_dir ? work_dir : "");
   char name[9] = {};
   split_path(base.packet_name_, nullptr, nullptr, name, nullptr);
   base.base_name_ = name;
-  base.kind_ = config().packet_type;
-
-  if (!already_unpacked) {
-    int archiver = -1;
-    const int16_t result =
-        open_packet(packet_dir, base.work_dir_.c_str(), base.packet_name_, name, &archiver);
-    if (result <= 0) return result;
-  }
+  base.kind_ = options.kind;
 
   base.area_info_ = std::make_unique<AreaInfoFile>();
   base.area_info_->load(join(base.work_dir_, base.base_name_ + ".INF").c_str());
@@ -192,14 +184,14 @@ int16_t load_message_base(MessageBase& base, const char* packet_dir, const char*
     base.personal_count_ += e.personal;
   }
   // An all-empty packet keeps its areas, so that the area list can say it holds nothing.
-  if (config().List_Empty_Area || base.message_count_ == 0) {
+  if (options.list_empty_areas || base.message_count_ == 0) {
     base.areas_ = std::move(all);
   } else {
     for (AreaEntry& e : all)
       if (e.total > 0) base.areas_.push_back(e);
   }
 
-  if (base.kind_ == kPacketBluewave && base.personal_count_ > 0 && config().use_bookmark)
+  if (base.kind_ == kPacketBluewave && base.personal_count_ > 0 && options.use_bookmark)
     mark_personal_mail(base);
   if (base.kind_ == kPacketSoup) base.message_count_ = 1;
 

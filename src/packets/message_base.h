@@ -18,6 +18,8 @@
 
 namespace kelpo {
 
+struct MessageBaseOptions;
+
 struct AreaInfo;
 struct ConfigRecord;
 struct InfHeader;
@@ -88,7 +90,8 @@ class MessageBase {
   const std::string& bulletin_masks() const { return bulletin_masks_; }
 
  private:
-  friend int16_t load_message_base(MessageBase&, const char*, const char*, const char*, bool);
+  friend int16_t load_message_base(MessageBase&, const char*, const char*,
+                                   const MessageBaseOptions&);
   friend void close_message_base(MessageBase&);
   friend int open_area(MessageBase&, const char*, AreaEntry&);
   friend void close_area(MessageBase&);
@@ -111,11 +114,18 @@ class MessageBase {
   std::string bulletin_masks_;
 };
 
-// Builds the base from the files in `work_dir`, first running open_packet unless the packet is
-// already unpacked there. 1 on success; 0 or -1 (open_packet's result) on failure, the base
-// then holding no areas.
-int16_t load_message_base(MessageBase& base, const char* packet_dir, const char* work_dir,
-                          const char* packet_file, bool already_unpacked);
+// What loading takes from the settings.
+struct MessageBaseOptions {
+  int kind = 0;                   // the PacketType the files were converted from
+  bool list_empty_areas = false;  // `List_Empty_Area`
+  bool use_bookmark = false;      // `use_bookmark`: personal Bluewave mail is marked
+};
+MessageBaseOptions message_base_options(const ConfigRecord& c);
+
+// Builds the base from the converted files in `work_dir` (`packet_file`: the packet's file
+// name, which gives NAME). 1 on success; otherwise the base holds no areas.
+int16_t load_message_base(MessageBase& base, const char* work_dir, const char* packet_file,
+                          const MessageBaseOptions& options);
 // Frees the area table and the area-information reader and clears every field.
 void close_message_base(MessageBase& base);
 

@@ -11,10 +11,10 @@
 #include "packets/bluewave_repair.h"
 #include "packets/message_base.h"
 #include "packets/qwk_fields.h"
-#include "shell/config_record.h"
+#include "settings/config_record.h"
 #include "storage/file_layer.h"
+#include "text/text_utils.h"
 #include "tui/prompts.h"
-#include "tui/text_utils.h"
 
 namespace kelpo {
 
@@ -172,8 +172,12 @@ int32_t convert_control_dat(const char* control_path, const char* inf_path,
 }
 
 int index_messages_dat(const char* messages_path, const char* base_name, const InfHeader& header,
-                       const std::function<void()>& progress, const QwkNotice& notice) {
+                       const std::function<void()>& progress, const QwkNotice& notice,
+                       const ConfigRecord* settings) {
   const std::string base = base_name ? base_name : "";
+  // Without settings only the login name marks personal mail.
+  static const ConfigRecord no_aliases = zeroed_config_record();
+  const ConfigRecord& aliases = settings ? *settings : no_aliases;
   Handle in = file_open(messages_path, kOpenRead);
   HandleCloser close_in{in};
   if (in < 0) return 0;
@@ -247,7 +251,7 @@ int index_messages_dat(const char* messages_path, const char* base_name, const I
       fti_written += kFtiRecordSize;
       ++indexed;
       ++run.total_messages;
-      if (is_personal(config(), header, record.to)) ++run.personal_messages;
+      if (is_personal(aliases, header, record.to)) ++run.personal_messages;
       const int64_t next = text_offset + text_length;
       have =
           next <= INT32_MAX && file_seek(in, static_cast<int32_t>(next), 0) == next && read_block();

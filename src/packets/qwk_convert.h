@@ -7,6 +7,8 @@
 
 namespace kelpo {
 
+struct ConfigRecord;
+
 struct InfHeader;
 
 inline constexpr int kQwkBlockSize = 128;
@@ -30,11 +32,13 @@ int32_t convert_control_dat(const char* control_path, const char* inf_path,
 
 // messages.dat into base_name + ".fti" and base_name + ".mix", one MIX record per run of
 // messages of one conference. `header` is the NAME.inf header just written (its total message
-// count limits the indexing; its login name finds personal mail with is_personal). `progress`
-// is called once per message. Returns 1 on success (also with no messages), 0 on failure.
+// count limits the indexing; its login name finds personal mail with is_personal, and so do the
+// aliases of `settings` when given). `progress` is called once per message. Returns 1 on
+// success (also with no messages), 0 on failure.
 int index_messages_dat(const char* messages_path, const char* base_name, const InfHeader& header,
                        const std::function<void()>& progress = {},
-                       const QwkNotice& notice = qwk_notice_box);
+                       const QwkNotice& notice = qwk_notice_box,
+                       const ConfigRecord* settings = nullptr);
 
 // While one is alive the line reader ends lines at byte 227, as QWK texts do.
 class QwkLineEnds {

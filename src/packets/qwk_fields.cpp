@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/clock.h"
-#include "tui/text_utils.h"
+#include "text/text_utils.h"
 
 namespace kelpo {
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "external/reply_index_layout.h"
 #include "packets/bluewave_records.h"
 #include "packets/bluewave_repair.h"
 #include "packets/qwk_fields.h"
+#include "packets/reply_index_layout.h"
 #include "storage/file_layer.h"
-#include "tui/text_utils.h"
+#include "text/text_utils.h"
 
 namespace kelpo {
 

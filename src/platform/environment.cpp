@@ -151,6 +151,13 @@ bool get_current_dir(std::string& out) {
   }
 }
 
+std::string absolute_path(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  std::string current;
+  if (!get_current_dir(current)) return path;
+  return path.empty() ? current : current + "/" + path;
+}
+
 bool change_dir(const std::string& path, int16_t* error) {
   std::string found;
   if (resolve_existing(path, found) != kDosOk) {

@@ -39,6 +39,8 @@ void set_typematic_slow();
 // Directories. Names of existing directories are looked up ignoring case; made directories
 // take the name as given. The error outputs receive a DOS code.
 bool get_current_dir(std::string& out);
+// `path` joined to the current directory unless it starts with "/" ("" gives the current one).
+std::string absolute_path(const std::string& path);
 bool change_dir(const std::string& path, int16_t* error = nullptr);
 bool make_dir(const std::string& path, int16_t* error = nullptr);
 bool remove_dir(const std::string& path, int16_t* error = nullptr);

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "tui/screen.h"
+#include "platform/cell.h"
 
 namespace kelpo {
 

@@ -19,24 +19,6 @@ namespace {
 constexpr int kPatienceTicks = 18;     // a timed wait gets the next key after one second
 constexpr int kGiveUpTicks = 18 * 60;  // timed waits of a minute with no script left: the end
 
-ScreenSnapshot make_snapshot(const std::string& name, const Cell* cells, int rows,
-                             const CursorState& cursor) {
-  ScreenSnapshot s;
-  s.name = name;
-  s.cursor = cursor;
-  for (int r = 0; r < rows; ++r) {
-    std::string raw(kScreenCols, ' ');
-    std::vector<Attribute> attrs(kScreenCols);
-    for (int c = 0; c < kScreenCols; ++c) {
-      raw[c] = static_cast<char>(cells[r * kScreenCols + c].ch);
-      attrs[c] = cells[r * kScreenCols + c].attr;
-    }
-    s.cp437.push_back(std::move(raw));
-    s.attrs.push_back(std::move(attrs));
-  }
-  return s;
-}
-
 class ScriptedScreen;
 ScriptedScreen* active = nullptr;
 
@@ -154,6 +136,24 @@ ScriptedScreen& require_active() {
 }
 
 }  // namespace
+
+ScreenSnapshot make_snapshot(const std::string& name, const Cell* cells, int rows,
+                             const CursorState& cursor) {
+  ScreenSnapshot s;
+  s.name = name;
+  s.cursor = cursor;
+  for (int r = 0; r < rows; ++r) {
+    std::string raw(kScreenCols, ' ');
+    std::vector<Attribute> attrs(kScreenCols);
+    for (int c = 0; c < kScreenCols; ++c) {
+      raw[c] = static_cast<char>(cells[r * kScreenCols + c].ch);
+      attrs[c] = cells[r * kScreenCols + c].attr;
+    }
+    s.cp437.push_back(std::move(raw));
+    s.attrs.push_back(std::move(attrs));
+  }
+  return s;
+}
 
 // --- snapshots ---
 
@@ -312,11 +312,12 @@ std::vector<ScriptItem> parse_key_script(std::string_view script) {
 
 // --- in-process use ---
 
-void start_scripted_screen(const std::string& script, int rows, bool mono) {
+std::unique_ptr<ScreenBackend> make_in_process_scripted_screen(const std::string& script, int rows,
+                                                               bool mono) {
   if (rows < 1 || rows > 1000) throw ScriptError("bad row count");
   auto backend = std::make_unique<ScriptedScreen>(parse_key_script(script), rows, mono);
   backend->set_end_handler([] { throw ScriptEnded(); });
-  screen_attach(std::move(backend));
+  return backend;
 }
 
 void append_script(const std::string& script) {
@@ -329,37 +330,6 @@ void set_script_end_handler(std::function<void()> handler) {
 
 bool script_exhausted() {
   return !active || active->exhausted();
-}
-
-std::string screen_row_raw(int row) {
-  if (row < 0 || row >= screen_rows()) return "";
-  std::string s(kScreenCols, ' ');
-  const Cell* cells = screen_cells() + row * kScreenCols;
-  for (int c = 0; c < kScreenCols; ++c) s[c] = static_cast<char>(cells[c].ch);
-  return s;
-}
-
-std::string screen_row_text(int row) {
-  return cp437_to_utf8(screen_row_raw(row));
-}
-
-std::string screen_text() {
-  std::string s;
-  for (int r = 0; r < screen_rows(); ++r) s += screen_row_text(r) + "\n";
-  return s;
-}
-
-Attribute screen_attr(int row, int col) {
-  if (row < 0 || row >= screen_rows() || col < 0 || col >= kScreenCols) return 0;
-  return screen_cells()[row * kScreenCols + col].attr;
-}
-
-ScreenSnapshot screen_snapshot(const std::string& name) {
-  CursorState c;
-  get_cursor(&c.row, &c.col);
-  c.visible = cursor_visible() != 0;
-  c.shape = cursor_shape();
-  return make_snapshot(name, screen_cells(), screen_rows(), c);
 }
 
 const ScreenSnapshot* find_snapshot(const std::string& name) {

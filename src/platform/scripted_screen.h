@@ -77,22 +77,18 @@ std::vector<ScriptItem> parse_key_script(std::string_view script);
 
 // --- in-process use (unit tests) ---
 
-// Opens the screen on a fresh scripted backend with the screen module in its start-up state
-// (colours, shadow, titles, save stack, cursor, Del-as-Esc all reset). By default the end of
-// the script throws ScriptEnded out of the key read; the screen stays usable afterwards.
-void start_scripted_screen(const std::string& script, int rows = 25, bool mono = false);
+// A scripted backend for in-process use: the end of the script throws ScriptEnded out of
+// the key read. start_scripted_screen (tui/screen_script.h) attaches one to the screen.
+std::unique_ptr<ScreenBackend> make_in_process_scripted_screen(const std::string& script, int rows,
+                                                               bool mono);
+// A snapshot of cells as the screen log records it.
+ScreenSnapshot make_snapshot(const std::string& name, const Cell* cells, int rows,
+                             const CursorState& cursor);
 void append_script(const std::string& script);  // more keys for the running screen
 // Replaces what the end of the script does; the handler throws or ends the process (if it
 // returns, the process ends with status 3 as a program run from KELPO_SCRIPT does).
 void set_script_end_handler(std::function<void()> handler);
 bool script_exhausted();  // no keys are left
-
-// The screen as drawn so far (the screen itself, whatever the draw target).
-std::string screen_row_text(int row);  // 80 characters as UTF-8; "" outside
-std::string screen_row_raw(int row);   // 80 code page 437 bytes
-std::string screen_text();             // every row, "\n" after each
-Attribute screen_attr(int row, int col);
-ScreenSnapshot screen_snapshot(const std::string& name = "now");
 
 // Snapshots taken by <snap NAME> marks and the end of the script: the last of that name, or
 // nullptr. The pointer stays valid until the next start_scripted_screen.

@@ -8,15 +8,13 @@
 #include "packets/bluewave_repair.h"
 #include "platform/environment.h"
 #include "reader/offline_config.h"
-#include "shell/commands.h"
-#include "shell/config_record.h"
-#include "shell/frame.h"
-#include "shell/hosts.h"
-#include "shell/identity.h"
-#include "shell/program_files.h"
+#include "settings/config_record.h"
+#include "settings/identity.h"
+#include "settings/program_files.h"
 #include "storage/file_layer.h"
+#include "text/text_utils.h"
 #include "tui/prompts.h"
-#include "tui/text_utils.h"
+#include "tui/shell_hooks.h"
 
 namespace kelpo {
 
@@ -103,7 +101,7 @@ KeyCode AreaConfigList::run_saved(const char* status) {
       save_region(outer_top(), outer_left(), std::min(outer_bottom() + 1, last_row),
                   std::min(outer_right() + 1, screen_last_col())) != 0;
   const int status_saved = save_region(last_row, 0, last_row, screen_last_col()) != 0;
-  show_status(status);
+  shell_show_status(status);
   const KeyCode key = run();
   if (status_saved) restore_region();
   if (window_saved) restore_region();

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "reader/area_info_file.h"
+#include "packets/area_info_file.h"
 #include "tui/row_list_window.h"
 
 namespace kelpo {

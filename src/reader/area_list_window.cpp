@@ -10,8 +10,9 @@
 #include "reader/area_config_list.h"
 #include "reader/message_list_window.h"
 #include "reader/packet_reader.h"
-#include "shell/commands.h"
-#include "shell/identity.h"
+#include "settings/identity.h"
+#include "tui/prompts.h"
+#include "tui/shell_hooks.h"
 
 namespace kelpo {
 
@@ -60,7 +61,7 @@ void AreaListWindow::point_area_config_at_current() {
 
 int AreaListWindow::handle_key(KeyCode key) {
   if (key == key::kF1) {
-    view_help_topic("HELPVIEW.001", " Help ");
+    shell_view_help_topic("HELPVIEW.001", " Help ");
     return kKeyHandled;
   }
   switch (key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key) {
@@ -76,7 +77,7 @@ int AreaListWindow::handle_key(KeyCode key) {
       not_available_yet();
       return kKeyHandled;
     case 'L':
-      open_quick_menu();
+      shell_open_quick_menu();
       return kKeyHandled;
     case 'P':
       if (reader_) reader_->personal_mail_list();

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "shell/identity.h"
-#include "tui/text_utils.h"
+#include "settings/identity.h"
+#include "text/text_utils.h"
 
 namespace kelpo {
 

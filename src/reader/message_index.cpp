@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "packets/message_base.h"
-#include "shell/commands.h"
-#include "shell/config_record.h"
+#include "settings/config_record.h"
 #include "storage/fsort2.h"
+#include "text/text_utils.h"
 #include "tui/prompts.h"
 #include "tui/screen.h"
-#include "tui/text_utils.h"
+#include "tui/shell_hooks.h"
 
 namespace kelpo {
 

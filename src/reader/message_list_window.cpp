@@ -7,10 +7,9 @@
 
 #include "packets/message_base.h"
 #include "reader/save_messages.h"
-#include "shell/commands.h"
-#include "shell/config_record.h"
-#include "shell/frame.h"
+#include "settings/config_record.h"
 #include "tui/prompts.h"
+#include "tui/shell_hooks.h"
 
 namespace kelpo {
 
@@ -101,7 +100,7 @@ bool MessageListWindow::step_message(int direction) {
 }
 
 KeyCode MessageListWindow::run() {
-  show_status(kStatus);
+  shell_show_status(kStatus);
   show_order();
   return RowListWindow::run();
 }
@@ -152,7 +151,7 @@ void MessageListWindow::toggle_list_mark() {
 int MessageListWindow::handle_key(KeyCode key) {
   switch (key) {
     case key::kF1:
-      view_help_topic("HELPVIEW.002", " Help ");
+      shell_view_help_topic("HELPVIEW.002", " Help ");
       return kKeyHandled;
     case key::kF9:
       change_order();
@@ -171,7 +170,7 @@ int MessageListWindow::handle_key(KeyCode key) {
       toggle_del_mark();
       return kKeyHandled;
     case 'L':
-      open_quick_menu();
+      shell_open_quick_menu();
       return kKeyHandled;
     case 'M':
       toggle_list_mark();

@@ -7,13 +7,12 @@
 #include <string>
 
 #include "packets/message_base.h"
-#include "shell/commands.h"
-#include "shell/config_record.h"
-#include "shell/frame.h"
-#include "shell/identity.h"
-#include "shell/program_files.h"
+#include "settings/config_record.h"
+#include "settings/identity.h"
+#include "settings/program_files.h"
+#include "text/text_utils.h"
 #include "tui/prompts.h"
-#include "tui/text_utils.h"
+#include "tui/shell_hooks.h"
 
 namespace kelpo {
 
@@ -177,7 +176,7 @@ const char* MessageViewer::area_description(char* out, std::size_t size) const {
 // --- drawing ---
 
 void MessageViewer::show_view_status() {
-  show_status(tagline_file_in_use() ? kStatusTaglines : kStatusPlain);
+  shell_show_status(tagline_file_in_use() ? kStatusTaglines : kStatusPlain);
 }
 
 void MessageViewer::draw_header_block() {
@@ -339,7 +338,7 @@ int MessageViewer::view_key(KeyCode key) {
     case key::kSpace:
       return at_end() ? kKeyEndsRun : kKeyIgnored;
     case key::kF1:
-      return over_view([] { view_help_topic("HELPVIEW.003", " Help "); });
+      return over_view([] { shell_view_help_topic("HELPVIEW.003", " Help "); });
     case 'K':
       toggle_mark(kXtiDelMark);
       return kKeyHandled;
@@ -350,9 +349,9 @@ int MessageViewer::view_key(KeyCode key) {
       toggle_mark(kXtiSaveMark);
       return kKeyHandled;
     case 'L':
-      return over_view([] { open_quick_menu(); });
+      return over_view([] { shell_open_quick_menu(); });
     case key::kAltJ:
-      return over_view([] { dos_shell(); });
+      return over_view([] { shell_dos_shell(); });
     case 'H':
       if (!is_rfc_kind(kind_)) return kKeyHandled;
       return over_view([] { not_available_yet(); });

@@ -3,15 +3,13 @@
 #include <cstring>
 #include <string>
 
+#include "packets/area_info_file.h"
 #include "reader/area_config_list.h"
-#include "reader/area_info_file.h"
-#include "shell/commands.h"
-#include "shell/config_record.h"
-#include "shell/host_visit.h"
-#include "shell/hosts.h"
-#include "shell/identity.h"
-#include "shell/program_files.h"
+#include "settings/config_record.h"
+#include "settings/identity.h"
+#include "settings/program_files.h"
 #include "storage/file_layer.h"
+#include "tui/shell_hooks.h"
 
 namespace kelpo {
 
@@ -74,34 +72,6 @@ int write_offline_config(const char* path, AreaInfoFile& info) {
 std::string offline_config_path(const char* packet_id, const char* host_id) {
   const char* id = packet_id && packet_id[0] ? packet_id : (host_id ? host_id : "");
   return program_files().reply_work_dir + "/" + id + ".pdq";
-}
-
-void offline_configuration() {
-  const ConfigRecord& c = config();
-  if (c.packet_type == kPacketQwk) {
-    show_message("Sorry, no offline configuration option available for QWK");
-    return;
-  }
-  if (c.packet_type == kPacketInternet || c.packet_type == kPacketSoup) {
-    show_message("This option is not available in Internet");
-    return;
-  }
-  if (host_made_by_other_door()) {
-    const std::string text = std::string("Sorry, no offline configuration option available for ") +
-                             kOtherDoorName + " packets";
-    show_message(text.c_str());
-    return;
-  }
-  if (!need_packet()) return;
-  // The visit may not have opened the list yet (or still holds another host's).
-  if (!host_area_list_current())
-    open_host_area_list(host_info_path(c.host_id, c.packet_type).c_str());
-  AreaConfigList& list = host_area_list();
-  const std::string path = offline_config_path(list.header().packet_id, c.host_id);
-  if (list.select_for_upload(path.c_str()) < 0) {
-    const std::string text = "The offline configuration could not be written to;" + path;
-    show_message(text.c_str());
-  }
 }
 
 }  // namespace kelpo

@@ -30,8 +30,4 @@ int write_offline_config(const char* path, AreaInfoFile& info);
 // reply work directory.
 std::string offline_config_path(const char* packet_id, const char* host_id);
 
-// The packet set's " Offline Configuration ": Bluewave hosts only, and not for packets made
-// by the other door; needs a packet; then the area selection for upload on the host's list.
-void offline_configuration();
-
 }  // namespace kelpo

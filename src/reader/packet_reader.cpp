@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "packets/bluewave_records.h"
-#include "shell/commands.h"
-#include "shell/frame.h"
-#include "shell/identity.h"
+#include "settings/config_record.h"
+#include "settings/identity.h"
+#include "text/text_utils.h"
 #include "tui/prompts.h"
 #include "tui/saved_screen.h"
-#include "tui/text_utils.h"
+#include "tui/shell_hooks.h"
 
 namespace kelpo {
 
@@ -47,14 +47,14 @@ void PacketReader::set_name(const std::string& packet_name) {
   u4ncpy(packet_name_, packet_name.c_str(), sizeof packet_name_);
 }
 
-int PacketReader::open(const char* packet_dir, const char* work_dir, const char* packet_file,
-                       bool already_unpacked) {
+int PacketReader::open(const char* work_dir, const char* packet_file) {
   area_list_.reset();
   viewer_.reset();
   message_list_.reset();
   mail_asked_ = false;
   set_name(packet_file ? packet_file : "");
-  const int result = load_message_base(*base_, packet_dir, work_dir, packet_file, already_unpacked);
+  const int result =
+      load_message_base(*base_, work_dir, packet_file, message_base_options(config()));
   if (result <= 0) {
     close_message_base(*base_);
     return result;
@@ -108,7 +108,7 @@ void PacketReader::read_areas() {
   }
   for (;;) {
     SavedScreen screen;
-    show_status(kAreaStatus);
+    shell_show_status(kAreaStatus);
     draw_host_row();
     if (area_list_->run() == key::kEsc) return;
     if (!area_list_->has_current()) continue;
@@ -202,6 +202,11 @@ void PacketReader::personal_mail_list() {
   else
     browse(list, Start::kList, true);
   close_area(*base_);
+}
+
+std::unique_ptr<OpenedPacket> make_packet_reader(std::unique_ptr<MessageBase> base,
+                                                 const std::string& packet_name) {
+  return std::make_unique<PacketReader>(std::move(base), packet_name);
 }
 
 }  // namespace kelpo

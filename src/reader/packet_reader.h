@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "external/packet_list_reader.h"
 #include "packets/message_base.h"
 #include "reader/area_list_window.h"
 #include "reader/message_list_window.h"
 #include "reader/message_viewer.h"
+#include "reader/opened_packet.h"
 
 namespace kelpo {
 
@@ -22,10 +22,10 @@ class PacketReader : public OpenedPacket {
   PacketReader();
   ~PacketReader() override;
 
-  // Builds the message base (load_message_base) and, when it has areas, the windows. Returns
-  // the loading result (1 on success); a base that cannot be built is released.
-  int open(const char* packet_dir, const char* work_dir, const char* packet_file,
-           bool already_unpacked);
+  // Builds the message base from a packet converted into `work_dir` (load_message_base) and,
+  // when it has areas, the windows. Returns the loading result (1 on success); a base that
+  // cannot be built is released.
+  int open(const char* work_dir, const char* packet_file);
 
   MessageBase& base() override { return *base_; }
   // The personal-mail question (once per packet), then the reading loop.

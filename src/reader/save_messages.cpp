@@ -7,11 +7,11 @@
 #include "packets/message_base.h"
 #include "packets/qwk_convert.h"
 #include "reader/message_list_window.h"
-#include "shell/commands.h"
-#include "shell/identity.h"
-#include "shell/startup.h"
+#include "settings/identity.h"
+#include "settings/program_files.h"
+#include "text/text_utils.h"
 #include "tui/prompts.h"
-#include "tui/text_utils.h"
+#include "tui/shell_hooks.h"
 
 namespace kelpo {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "shell/config_record.h"
+#include "settings/config_record.h"
 
 namespace kelpo {
 

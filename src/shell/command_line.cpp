@@ -1,6 +1,6 @@
 #include "shell/command_line.h"
 
-#include "shell/identity.h"
+#include "settings/identity.h"
 
 namespace kelpo {
 

@@ -8,49 +8,21 @@
 #include "platform/dos_files.h"
 #include "platform/environment.h"
 #include "platform/process.h"
-#include "shell/config_record.h"
-#include "shell/formats.h"
+#include "settings/config_record.h"
+#include "settings/formats.h"
+#include "settings/identity.h"
+#include "settings/program_files.h"
 #include "shell/host_visit.h"
-#include "shell/identity.h"
-#include "shell/program_files.h"
 #include "shell/startup.h"
 #include "storage/file_layer.h"
+#include "text/text_utils.h"
 #include "tui/prompts.h"
 #include "tui/row_list_window.h"
-#include "tui/text_utils.h"
 #include "tui/text_viewer.h"
 
 namespace kelpo {
 
 namespace {
-
-// A framed list of short texts.
-class PickList : public RowListWindow {
- public:
-  PickList(int row, int column, const std::vector<const char*>& items, int current)
-      : items_(items) {
-    int widest = 1;
-    for (const char* item : items_) widest = std::max<int>(widest, std::strlen(item));
-    const int n = std::max<int>(1, items_.size());
-    init(row + 1, column + 1, row + n, column + widest, ui_colors.list_text, ui_colors.list_bar,
-         ui_colors.list_third);
-    set_margins(1, 1, 1, 1);
-    set_list_size(static_cast<int>(items_.size()), current);
-    // The bar starts on the entry that is lit first.
-    set_bar_row(top() + std::max(0, this->current()));
-  }
-
-  void draw_window() override {
-    draw_box(outer_top(), outer_left(), outer_bottom(), outer_right(), "", normal_attr());
-  }
-  void draw_row(int row, Attribute attr, int is_current) override {
-    (void)is_current;
-    draw_row_text(row, has_current() ? items_[current()] : "", attr);
-  }
-
- private:
-  const std::vector<const char*>& items_;
-};
 
 void save_whole_screen() {
   save_region(0, 0, screen_last_row(), screen_last_col());
@@ -141,32 +113,6 @@ void quick_menu_choice(int index) {
 }
 
 }  // namespace
-
-void not_available_yet() {
-  show_message("This function is not available yet");
-}
-
-void show_message(const char* text) {
-  ask_choice(text, nullptr, kAlertAttr);
-}
-
-int run_pick_list(int row, int column, const std::vector<const char*>& items, int current,
-                  void (*on_enter)(int index)) {
-  PickList list(row, column, items, current);
-  const bool saved = save_region(list.outer_top(), list.outer_left(), list.outer_bottom() + 1,
-                                 list.outer_right() + 2) != 0;
-  int chosen = -1;
-  for (;;) {
-    if (list.run() != key::kEnter || !list.has_current()) break;
-    if (!on_enter) {
-      chosen = list.current();
-      break;
-    }
-    on_enter(list.current());
-  }
-  if (saved) restore_region();
-  return chosen;
-}
 
 void choose_packet_type() {
   static const std::vector<const char*> kinds = {
@@ -280,19 +226,19 @@ void edit_keyword() {
 }
 
 void view_read_me() {
-  view_document(program_files().read_me.c_str());
+  view_document(program_files().read_me.c_str(), status_attr(config()));
 }
 void view_manual() {
-  view_document(program_files().manual.c_str());
+  view_document(program_files().manual.c_str(), status_attr(config()));
 }
 void view_faq() {
-  view_document(program_files().faq.c_str());
+  view_document(program_files().faq.c_str(), status_attr(config()));
 }
 void view_help_me() {
-  view_document(program_files().help_me.c_str());
+  view_document(program_files().help_me.c_str(), status_attr(config()));
 }
 void view_whats_new() {
-  view_document(program_files().whats_new.c_str());
+  view_document(program_files().whats_new.c_str(), status_attr(config()));
 }
 
 // The help library viewer is built later; until then its topics answer as not available.

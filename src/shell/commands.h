@@ -5,21 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "tui/pick_list.h"
+#include "tui/prompts.h"
 #include "tui/screen.h"
 
 namespace kelpo {
-
-// The one place where a feature that is not built yet answers the user.
-void not_available_yet();
-
-// A message box (";" breaks lines) in the warning colour that stays until a key is pressed.
-void show_message(const char* text);
-
-// A pick list of the given texts with its first row at `row` and its text at `column`, framed
-// around them; `current` is the entry lit first. Returns the chosen index, or -1 for Esc.
-// `on_enter`, when given, is called with each choice and the list stays until Esc.
-int run_pick_list(int row, int column, const std::vector<const char*>& items, int current,
-                  void (*on_enter)(int index) = nullptr);
 
 // Type: the kind list, starting on the current kind; Enter makes the choice current.
 void choose_packet_type();

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "shell/config_record.h"
+#include "settings/config_record.h"
+#include "settings/identity.h"
 #include "shell/host_visit.h"
-#include "shell/identity.h"
 #include "shell/menu_sets.h"
 #include "tui/markup.h"
 #include "tui/prompts.h"

@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
+#include "settings/config_record.h"
 #include "shell/commands.h"
-#include "shell/config_record.h"
 #include "shell/frame.h"
+#include "text/text_utils.h"
 #include "tui/prompts.h"
-#include "tui/text_utils.h"
 
 namespace kelpo {
 

@@ -5,18 +5,20 @@
 
 #include "platform/environment.h"
 #include "reader/area_config_list.h"
+#include "reader/offline_config.h"
+#include "settings/config_record.h"
+#include "settings/identity.h"
+#include "settings/program_files.h"
 #include "shell/command_line.h"
 #include "shell/commands.h"
 #include "shell/frame.h"
 #include "shell/hosts.h"
-#include "shell/identity.h"
 #include "shell/main_menu.h"
 #include "shell/menu_sets.h"
-#include "shell/program_files.h"
 #include "storage/file_layer.h"
+#include "text/text_utils.h"
 #include "tui/menu_bar.h"
 #include "tui/prompts.h"
-#include "tui/text_utils.h"
 
 namespace kelpo {
 
@@ -235,5 +237,33 @@ void reply_packet_check() {
 }
 void reply_packet_finish() {}
 void reply_packet_release() {}
+
+void offline_configuration() {
+  const ConfigRecord& c = config();
+  if (c.packet_type == kPacketQwk) {
+    show_message("Sorry, no offline configuration option available for QWK");
+    return;
+  }
+  if (c.packet_type == kPacketInternet || c.packet_type == kPacketSoup) {
+    show_message("This option is not available in Internet");
+    return;
+  }
+  if (host_made_by_other_door()) {
+    const std::string text = std::string("Sorry, no offline configuration option available for ") +
+                             kOtherDoorName + " packets";
+    show_message(text.c_str());
+    return;
+  }
+  if (!need_packet()) return;
+  // The visit may not have opened the list yet (or still holds another host's).
+  if (!host_area_list_current())
+    open_host_area_list(host_info_path(c.host_id, c.packet_type).c_str());
+  AreaConfigList& list = host_area_list();
+  const std::string path = offline_config_path(list.header().packet_id, c.host_id);
+  if (list.select_for_upload(path.c_str()) < 0) {
+    const std::string text = "The offline configuration could not be written to;" + path;
+    show_message(text.c_str());
+  }
+}
 
 }  // namespace kelpo

@@ -5,8 +5,9 @@
 
 #include <string>
 
-#include "shell/config_record.h"
-#include "shell/formats.h"
+#include "packetdir/packet_list.h"
+#include "settings/config_record.h"
+#include "settings/formats.h"
 
 namespace kelpo {
 
@@ -59,18 +60,12 @@ struct HostFolderPaths {
 };
 HostFolderPaths host_folder_paths(const ConfigRecord& c);
 
-// --- seams for the parts of a visit that live elsewhere ---
+// The Offline Config command: the host's area list for choosing the areas to upload, written
+// as the offline configuration file of the reply packet; refused where the kind or the door
+// has none.
+void offline_configuration();
 
-// The packet list: built from the download directory on entering, drawn under the menus,
-// and at the end the packets marked for deletion offered, every open packet closed and the
-// list released. The open packet's name ("" when none) and number for the status bar.
-void packet_list_build();
-void packet_list_draw();
-void packet_list_delete_marked();
-void packet_list_close_all();
-void packet_list_release();
-const char* packet_list_open_name();
-int packet_list_open_number();
+// --- seams for the parts of a visit that live elsewhere ---
 
 // The three folders of the visit, opened (or created) on entering and closed at the end.
 void host_folders_open(const HostFolderPaths& paths);

@@ -4,19 +4,17 @@
 
 #include "platform/dos_files.h"
 #include "platform/environment.h"
+#include "settings/config_record.h"
+#include "settings/identity.h"
+#include "settings/program_files.h"
 #include "shell/commands.h"
-#include "shell/config_record.h"
-#include "shell/identity.h"
-#include "shell/program_files.h"
 #include "storage/fsort2.h"
+#include "text/text_utils.h"
 #include "tui/prompts.h"
-#include "tui/text_utils.h"
 
 namespace kelpo {
 
 namespace {
-
-constexpr const char* kExtensions[] = {".INF", ".QNF", ".NNF", ".SNF"};
 
 // A text field of the header: at most size - 1 bytes, up to its first NUL.
 void take_field(const uint8_t* header, int offset, int size, char* out) {
@@ -44,14 +42,6 @@ int compare_ids(const void* a, const void* b) {
 }
 
 }  // namespace
-
-const char* host_info_extension(int kind) {
-  return kExtensions[kind >= 0 && kind < 4 ? kind : 0];
-}
-
-std::string host_info_path(const char* host_id, int kind) {
-  return program_files().host_dir + "/" + (host_id ? host_id : "") + host_info_extension(kind);
-}
 
 HostEntry read_host_entry(const char* path, const char* file_name) {
   HostEntry e{};

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "settings/program_files.h"
 #include "storage/file_layer.h"
 
 namespace kelpo {
@@ -19,11 +20,6 @@ constexpr int kHostAreaRecordSize = 80;
 constexpr int kHostSysopOffset = 192, kHostSysopSize = 41;
 constexpr int kHostSystemOffset = 235, kHostSystemSize = 65;
 constexpr int kHostPacketIdOffset = 987, kHostPacketIdSize = 9;
-
-// ".INF" (Bluewave), ".QNF" (QWK), ".NNF" (Internet), ".SNF" (SOUP).
-const char* host_info_extension(int kind);
-// The host directory + "/" + the ID + the kind's extension.
-std::string host_info_path(const char* host_id, int kind);
 
 // One host of the list. The path is held whole: program homes are not limited to DOS paths.
 struct HostEntry {

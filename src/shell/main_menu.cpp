@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
+#include "settings/config_record.h"
+#include "settings/formats.h"
 #include "shell/command_line.h"
 #include "shell/commands.h"
-#include "shell/config_record.h"
-#include "shell/formats.h"
 #include "shell/frame.h"
 #include "shell/host_list_window.h"
 #include "shell/host_visit.h"

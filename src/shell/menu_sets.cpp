@@ -2,13 +2,13 @@
 
 #include <cstdio>
 
-#include "external/packet_list.h"
+#include "packetdir/packet_list.h"
 #include "reader/offline_config.h"
+#include "settings/config_record.h"
+#include "settings/identity.h"
 #include "shell/commands.h"
-#include "shell/config_record.h"
 #include "shell/frame.h"
 #include "shell/host_visit.h"
-#include "shell/identity.h"
 #include "shell/main_menu.h"
 
 namespace kelpo {

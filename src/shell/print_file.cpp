@@ -3,8 +3,8 @@
 #include <string>
 
 #include "platform/printer.h"
+#include "settings/config_record.h"
 #include "shell/commands.h"
-#include "shell/config_record.h"
 #include "storage/file_layer.h"
 #include "tui/prompts.h"
 

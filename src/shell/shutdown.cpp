@@ -3,11 +3,11 @@
 #include <cstdio>
 
 #include "platform/environment.h"
-#include "shell/fatal.h"
-#include "shell/identity.h"
-#include "shell/program_files.h"
+#include "settings/fatal.h"
+#include "settings/identity.h"
+#include "settings/program_files.h"
+#include "settings/work_dirs.h"
 #include "shell/startup.h"
-#include "shell/work_dirs.h"
 #include "tui/screen.h"
 
 namespace kelpo {

@@ -5,26 +5,27 @@
 #include <string>
 
 #include "external/archivers.h"
+#include "packetdir/reply_packing.h"
 #include "platform/environment.h"
 #include "platform/limits.h"
+#include "settings/config_record.h"
+#include "settings/fatal.h"
+#include "settings/identity.h"
+#include "settings/program_files.h"
+#include "settings/settings.h"
+#include "settings/work_dirs.h"
 #include "shell/command_line.h"
-#include "shell/config_record.h"
-#include "shell/fatal.h"
-#include "shell/identity.h"
+#include "shell/install_hooks.h"
 #include "shell/main_menu.h"
-#include "shell/program_files.h"
-#include "shell/settings.h"
-#include "shell/work_dirs.h"
 #include "storage/file_layer.h"
+#include "text/text_utils.h"
 #include "tui/prompts.h"
 #include "tui/screen.h"
-#include "tui/text_utils.h"
 
 namespace kelpo {
 
 namespace {
 
-std::string start_directory;
 bool disable_taglines = true;
 RunListHooks run_lists[kRunListCount];
 
@@ -109,7 +110,10 @@ void load_settings_file() {
 }
 
 void enter_work_dirs() {
-  if (!get_current_dir(start_directory) || start_directory.empty()) {
+  std::string start_directory;
+  const bool have_start = get_current_dir(start_directory) && !start_directory.empty();
+  set_start_dir(start_directory);
+  if (!have_start) {
     show_fatal_message("Error in getting current directory");
     abort_program(true);
   }
@@ -120,7 +124,7 @@ void enter_work_dirs() {
     show_fatal_message("Can not run two Kelpo in the same time...");
     abort_program(true);
   }
-  if (!prepare_work_dirs()) {
+  if (!prepare_work_dirs(replay_info)) {
     change_dir(start_directory);
     show_fatal_message("Error in creating tempoary directories");
     abort_program(true);
@@ -129,12 +133,6 @@ void enter_work_dirs() {
 
 }  // namespace
 
-const std::string& start_dir() {
-  return start_directory;
-}
-void set_start_dir(const std::string& dir) {
-  start_directory = dir;
-}
 bool taglines_disabled() {
   return disable_taglines;
 }
@@ -157,6 +155,7 @@ KeyCode wait_for_key(int ticks) {
 }
 
 void start_up(int argc, const char* const* argv) {
+  install_shell_hooks();
   register_shell_run_lists();
   check_environment();
   // There is no multitasker to detect: the platform always answers plain DOS.

@@ -15,11 +15,6 @@ constexpr int kMinFileEntries = 35;
 // process itself (with its message).
 void start_up(int argc, const char* const* argv);
 
-// The directory that was current when the program started; it is current again at the end.
-const std::string& start_dir();
-// Start-up remembers it; tests that run without start-up set it here.
-void set_start_dir(const std::string& dir);
-
 // `Disable_Tagline` as it was at start: the switch holds for the whole run.
 bool taglines_disabled();
 

@@ -5,7 +5,7 @@
 #include "platform/dos_files.h"
 #include "storage/file_layer.h"
 #include "storage/file_layer_internal.h"
-#include "tui/text_utils.h"
+#include "text/text_utils.h"
 
 namespace kelpo {
 

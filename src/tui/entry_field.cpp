@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "tui/text_utils.h"
+#include "text/text_utils.h"
 
 namespace kelpo {
 

@@ -214,4 +214,12 @@ void busy_step(BusyIndicator& busy) {
   screen_flush();
 }
 
+void show_message(const char* text) {
+  ask_choice(text, nullptr, kAlertAttr);
+}
+
+void not_available_yet() {
+  show_message("This function is not available yet");
+}
+
 }  // namespace kelpo

@@ -18,6 +18,12 @@ constexpr Attribute kAlertAttr = 0x4F;
 constexpr Attribute kNoticeAttr = 0x70;
 constexpr Attribute kInfoAttr = 0x1F;
 
+// A message box (";" breaks lines) in the warning colour that stays until a key is pressed.
+void show_message(const char* text);
+
+// The one place where a feature that is not built yet answers the user.
+void not_available_yet();
+
 // The lines of a message text: the pieces between runs of ";" (no empty lines).
 std::vector<std::string> message_lines(const char* message);
 

@@ -6,15 +6,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/cell.h"
+
 namespace kelpo {
-
-using Attribute = uint8_t;
-using KeyCode = int16_t;
-
-struct Cell {
-  uint8_t ch;
-  Attribute attr;
-};
 
 // Built-in interface colours; start-up replaces them by their monochrome forms.
 struct UiColors {

@@ -6,8 +6,8 @@
 
 #include "platform/assertion.h"
 #include "storage/fsort2.h"
+#include "text/text_utils.h"
 #include "tui/prompts.h"
-#include "tui/text_utils.h"
 
 namespace kelpo {
 

@@ -3,12 +3,11 @@
 #include <cstring>
 #include <string>
 
-#include "shell/config_record.h"
 #include "storage/file_layer.h"
+#include "text/text_utils.h"
 #include "tui/prompts.h"
 #include "tui/saved_screen.h"
 #include "tui/text_buffer.h"
-#include "tui/text_utils.h"
 
 namespace kelpo {
 
@@ -18,12 +17,6 @@ namespace {
 constexpr char kViewStatus[] =
     " ~\x18,\x19, PgUp, PgDn, Home, End~ - Move, ^S - Search, ^N - Next, ~Esc~ - Quit";
 constexpr int kFileNameWidth = 54;
-
-// The program's own status line: its status colour (reverse video until settings are read).
-void show_program_status(const char* text) {
-  const int16_t colour = config().status_color;
-  status_line(text, colour > 0 && colour <= 0xFF ? static_cast<Attribute>(colour) : 0x70);
-}
 
 KeyCode show(TextBuffer& buffer, const char* path) {
   buffer.open(path);
@@ -46,7 +39,7 @@ bool pick_file_to_view(const char* mask, char* chosen, int size) {
 
 }  // namespace
 
-KeyCode view_file(const char* path, ViewFileStyle style) {
+KeyCode view_file(const char* path, ViewFileStyle style, Attribute status_attr) {
   const char* name = path ? path : "";
   const bool bulletin = style == ViewFileStyle::kBulletin;
   const Attribute text = bulletin ? 0x07 : 0x30;
@@ -56,14 +49,11 @@ KeyCode view_file(const char* path, ViewFileStyle style) {
   SavedScreen screen;
   const std::string title = std::string(" Viewing File : ") + name;
   put_field(0, 0, title.c_str(), 0x70, 80);
-  if (bulletin)
-    show_program_status(kViewStatus);
-  else
-    status_line(kViewStatus, 0x70);
+  status_line(kViewStatus, bulletin ? status_attr : 0x70);
   return show(buffer, name);
 }
 
-bool view_document(const char* path) {
+bool view_document(const char* path, Attribute status_attr) {
   const char* name = path ? path : "";
   if (!*name || !file_exists(name, 0)) {
     const std::string message = std::string(name) + " not found...";
@@ -78,7 +68,7 @@ bool view_document(const char* path) {
   buffer.set_margins(1, 1, 1, 1);
 
   SavedScreen screen;
-  show_program_status(kViewStatus);
+  status_line(kViewStatus, status_attr);
   show(buffer, name);
   return true;
 }

@@ -14,11 +14,13 @@ enum class ViewFileStyle {
 
 // Shows the file full-screen below a " Viewing File : " title. A file that cannot be opened
 // shows as an empty page; callers check that it exists. Returns the key that left the view.
-KeyCode view_file(const char* path, ViewFileStyle style = ViewFileStyle::kPicked);
+// A bulletin's status line is drawn in `status_attr`, the program's status colour.
+KeyCode view_file(const char* path, ViewFileStyle style = ViewFileStyle::kPicked,
+                  Attribute status_attr = 0x70);
 
 // Shows one of the program's documents in a shadowed window. A missing file is reported with
-// "<path> not found..." and false is returned.
-bool view_document(const char* path);
+// "<path> not found..." and false is returned. The status line is drawn in `status_attr`.
+bool view_document(const char* path, Attribute status_attr = 0x70);
 
 // Asks for file names and shows each until the user answers Esc or nothing. `last` (size
 // bytes, may be null when size is 0) gives the first default and receives each name asked.

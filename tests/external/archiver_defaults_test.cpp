@@ -17,9 +17,9 @@
 #include "external/archivers.h"
 #include "external/program_fixture.h"
 #include "external/runner.h"
-#include "shell/config_record.h"
-#include "shell/ini_file.h"
-#include "shell/settings.h"
+#include "settings/config_record.h"
+#include "settings/ini_file.h"
+#include "settings/settings.h"
 #include "tui/screen.h"
 
 namespace kelpo {

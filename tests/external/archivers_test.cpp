@@ -7,7 +7,7 @@
 #include <string>
 
 #include "external/program_fixture.h"
-#include "shell/config_record.h"
+#include "settings/config_record.h"
 #include "support/temp_dir.h"
 
 namespace kelpo {

@@ -13,6 +13,7 @@
 
 #include "platform/scripted_screen.h"
 #include "support/temp_dir.h"
+#include "tui/screen_script.h"
 
 namespace kelpo::test {
 

@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "packetdir/open_packet.h"
 #include "packets/bluewave_records.h"
-#include "packets/open_packet.h"
+#include "packets/convert_packet.h"
 #include "packets/open_packet_fixture.h"
 #include "platform/scripted_screen.h"
-#include "shell/identity.h"
+#include "settings/identity.h"
 #include "support/temp_dir.h"
+#include "tui/screen_script.h"
 
 namespace kelpo {
 namespace {
@@ -85,7 +87,7 @@ struct FileSet {
 
 // Loads an unpacked file set as the current kind.
 int16_t load(MessageBase& base, const std::string& dir, const char* file = "PACK.MO1") {
-  return load_message_base(base, "", dir.c_str(), file, true);
+  return open_message_base(base, "", dir.c_str(), file, true);
 }
 
 class MessageBaseTest : public ::testing::Test {
@@ -136,7 +138,7 @@ TEST_F(MessageBaseTest, GeneratedBluewavePacketLoadsItsAreasAndCounts) {
                           "--system", "Test Board"}));
   MessageBase base;
   ASSERT_EQ(
-      load_message_base(base, h.download().c_str(), h.work("MO1").c_str(), "MYBBS.MO1", false), 1);
+      open_message_base(base, h.download().c_str(), h.work("MO1").c_str(), "MYBBS.MO1", false), 1);
   EXPECT_EQ(base.area_count(), 3);
   EXPECT_EQ(base.message_count(), 15);
   EXPECT_EQ(base.personal_count(), 6);
@@ -297,7 +299,7 @@ TEST_F(MessageBaseTest, FailedOpeningLeavesTheBaseEmpty) {
   start_scripted_screen("x");
   MessageBase base;
   EXPECT_EQ(
-      load_message_base(base, h.download().c_str(), h.work("MO1").c_str(), "BROKEN.MO1", false),
+      open_message_base(base, h.download().c_str(), h.work("MO1").c_str(), "BROKEN.MO1", false),
       kOpenNotUnpacked);
   EXPECT_EQ(base.area_count(), 0);
   EXPECT_EQ(base.area_info(), nullptr);

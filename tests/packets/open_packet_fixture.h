@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "external/archivers.h"
-#include "shell/config_record.h"
-#include "shell/program_files.h"
-#include "shell/settings.h"
-#include "shell/work_dirs.h"
+#include "settings/config_record.h"
+#include "settings/program_files.h"
+#include "settings/settings.h"
+#include "settings/work_dirs.h"
 #include "support/scripted_session.h"
-#include "tui/text_utils.h"
+#include "text/text_utils.h"
 
 namespace kelpo::test {
 

@@ -1,4 +1,5 @@
-#include "packets/open_packet.h"
+#include "packetdir/open_packet.h"
+#include "packets/convert_packet.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,9 @@
 #include "packets/bluewave_records.h"
 #include "packets/open_packet_fixture.h"
 #include "platform/scripted_screen.h"
-#include "shell/identity.h"
+#include "settings/identity.h"
 #include "support/temp_dir.h"
+#include "tui/screen_script.h"
 
 namespace kelpo {
 namespace {

@@ -13,7 +13,7 @@
 #include "support/packetgen.h"
 #include "support/scripted_session.h"
 #include "support/temp_dir.h"
-#include "tui/text_utils.h"
+#include "text/text_utils.h"
 
 namespace kelpo {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "external/reply_index_layout.h"
 #include "packets/bluewave_records.h"
+#include "packets/reply_index_layout.h"
 #include "platform/clock.h"
 #include "storage/file_layer.h"
 #include "support/temp_dir.h"

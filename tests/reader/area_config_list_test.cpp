@@ -11,16 +11,18 @@
 #include "platform/scripted_screen.h"
 #include "reader/inf_fixture.h"
 #include "reader/offline_config.h"
+#include "settings/config_record.h"
+#include "settings/formats.h"
+#include "settings/identity.h"
+#include "settings/program_files.h"
 #include "shell/command_line.h"
-#include "shell/config_record.h"
-#include "shell/formats.h"
-#include "shell/identity.h"
+#include "shell/host_visit.h"
 #include "shell/main_menu.h"
 #include "shell/menu_sets.h"
-#include "shell/program_files.h"
 #include "support/temp_dir.h"
+#include "text/text_utils.h"
 #include "tui/menu_bar.h"
-#include "tui/text_utils.h"
+#include "tui/screen_script.h"
 
 namespace kelpo {
 namespace {

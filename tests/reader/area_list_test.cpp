@@ -237,8 +237,7 @@ TEST_F(AreaListTest, ReaderWithoutAreasCannotRead) {
   test::TempDir empty;
   PacketReader never_opened;
   PacketReader opened_on_nothing;
-  EXPECT_EQ(opened_on_nothing.open(empty.path().c_str(), empty.path().c_str(), "DEMO.MO1", true),
-            1);
+  EXPECT_EQ(opened_on_nothing.open(empty.path().c_str(), "DEMO.MO1"), 1);
   for (PacketReader* reader : {&never_opened, &opened_on_nothing}) {
     start_scripted_screen("<snap error>x");
     EXPECT_FALSE(reader->has_windows());
@@ -248,7 +247,7 @@ TEST_F(AreaListTest, ReaderWithoutAreasCannotRead) {
   GeneratedPacket p(kPacketBluewave, {"--areas", "3", "--messages", "2"});
   config().packet_type = kPacketBluewave;
   PacketReader reader;
-  EXPECT_EQ(reader.open(p.dir.path().c_str(), p.dir.path().c_str(), "DEMO.MO1", true), 1);
+  EXPECT_EQ(reader.open(p.dir.path().c_str(), "DEMO.MO1"), 1);
   EXPECT_TRUE(reader.has_windows());
   EXPECT_EQ(reader.area_count(), 3);
   EXPECT_EQ(reader.area_list()->count(), 3);

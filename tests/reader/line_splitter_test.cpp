@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/identity.h"
+#include "settings/identity.h"
 
 namespace kelpo {
 namespace {

@@ -9,7 +9,7 @@
 #include "packets/message_base.h"
 #include "reader/message_index.h"
 #include "reading_fixture.h"
-#include "tui/text_utils.h"
+#include "text/text_utils.h"
 
 namespace kelpo {
 namespace {

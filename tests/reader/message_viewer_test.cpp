@@ -6,13 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "packetdir/open_packet.h"
 #include "packets/bluewave_records.h"
 #include "packets/message_base.h"
 #include "platform/scripted_screen.h"
-#include "shell/config_record.h"
-#include "shell/identity.h"
-#include "shell/program_files.h"
+#include "settings/config_record.h"
+#include "settings/identity.h"
+#include "settings/program_files.h"
 #include "support/temp_dir.h"
+#include "tui/screen_script.h"
 
 namespace kelpo {
 namespace {
@@ -83,7 +85,7 @@ class Packet {
     dir.write("TEST.MIX", std::string(mix_bytes.begin(), mix_bytes.end()));
     dir.write("TEST.FTI", fti);
     dir.write(kind == kPacketQwk ? "MESSAGES.DAT" : "TEST.DAT", dat);
-    EXPECT_EQ(load_message_base(base, dir.path().c_str(), dir.path().c_str(), "TEST.BW", true), 1);
+    EXPECT_EQ(open_message_base(base, dir.path().c_str(), dir.path().c_str(), "TEST.BW", true), 1);
     EXPECT_EQ(open_area(base, "TEST", base.areas().at(0)), 1);
   }
   ~Packet() { close_area(base); }

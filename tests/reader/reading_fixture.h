@@ -14,14 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "packetdir/open_packet.h"
 #include "packets/bluewave_records.h"
 #include "packets/message_base.h"
 #include "packets/qwk_convert.h"
 #include "platform/scripted_screen.h"
-#include "shell/config_record.h"
-#include "shell/identity.h"
+#include "settings/config_record.h"
+#include "settings/identity.h"
 #include "support/packetgen.h"
 #include "support/temp_dir.h"
+#include "tui/screen_script.h"
 
 namespace kelpo::test {
 
@@ -69,7 +71,7 @@ class GeneratedPacket {
     if (!generated_) return false;
     config().packet_type = static_cast<int16_t>(kind_);
     base = std::make_unique<MessageBase>();
-    return load_message_base(*base, dir.path().c_str(), dir.path().c_str(),
+    return open_message_base(*base, dir.path().c_str(), dir.path().c_str(),
                              kind_ == kPacketQwk ? "DEMO.QWK" : "DEMO.MO1", true) == 1;
   }
 

@@ -9,6 +9,7 @@
 #include "packets/message_base.h"
 #include "reader/message_list_window.h"
 #include "reading_fixture.h"
+#include "settings/program_files.h"
 #include "shell/startup.h"
 #include "storage/file_layer.h"
 

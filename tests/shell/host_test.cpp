@@ -11,13 +11,14 @@
 
 #include "platform/codepage.h"
 #include "platform/scripted_screen.h"
-#include "shell/config_record.h"
-#include "shell/formats.h"
+#include "settings/config_record.h"
+#include "settings/formats.h"
+#include "settings/identity.h"
+#include "settings/program_files.h"
 #include "shell/host_list_window.h"
-#include "shell/identity.h"
-#include "shell/program_files.h"
 #include "support/temp_dir.h"
-#include "tui/text_utils.h"
+#include "text/text_utils.h"
+#include "tui/screen_script.h"
 
 namespace kelpo {
 namespace {

@@ -9,8 +9,9 @@
 #include <string>
 
 #include "platform/scripted_screen.h"
-#include "shell/config_record.h"
+#include "settings/config_record.h"
 #include "support/temp_dir.h"
+#include "tui/screen_script.h"
 
 namespace kelpo {
 namespace {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "shell/settings.h"
+#include "settings/settings.h"
 #include "support/temp_dir.h"
 
 namespace kelpo {

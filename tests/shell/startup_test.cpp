@@ -7,13 +7,15 @@
 #include <cstdio>
 #include <new>
 
+#include "packetdir/reply_packing.h"
 #include "platform/environment.h"
 #include "platform/scripted_screen.h"
-#include "shell/fatal.h"
-#include "shell/program_files.h"
+#include "settings/fatal.h"
+#include "settings/program_files.h"
+#include "settings/work_dirs.h"
 #include "shell/shutdown.h"
-#include "shell/work_dirs.h"
 #include "support/temp_dir.h"
+#include "tui/screen_script.h"
 
 namespace kelpo {
 namespace {
@@ -176,7 +178,7 @@ TEST_F(HomeTest, InfoNoteRepacksTheRepliesIntoTheReplyPacket) {
 
   start_scripted_screen("");
   try {
-    ASSERT_TRUE(prepare_work_dirs());
+    ASSERT_TRUE(prepare_work_dirs(replay_info));
   } catch (const ScriptEnded&) {
     FAIL() << "the replay stopped at a message:\n" << screen_text();
   }

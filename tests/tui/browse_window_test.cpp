@@ -7,6 +7,7 @@
 
 #include "platform/scripted_screen.h"
 #include "tui/row_list_window.h"
+#include "tui/screen_script.h"
 
 namespace kelpo {
 namespace {

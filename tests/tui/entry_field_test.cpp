@@ -6,6 +6,7 @@
 
 #include "platform/scripted_screen.h"
 #include "tui/form.h"
+#include "tui/screen_script.h"
 
 namespace kelpo {
 namespace {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/scripted_screen.h"
+#include "tui/screen_script.h"
 
 namespace kelpo {
 namespace {

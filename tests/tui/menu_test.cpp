@@ -10,6 +10,7 @@
 #include "tui/markup.h"
 #include "tui/menu_bar.h"
 #include "tui/prompts.h"
+#include "tui/screen_script.h"
 
 namespace kelpo {
 namespace {

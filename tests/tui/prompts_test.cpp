@@ -8,6 +8,7 @@
 
 #include "platform/codepage.h"
 #include "platform/scripted_screen.h"
+#include "tui/screen_script.h"
 
 namespace kelpo {
 namespace {

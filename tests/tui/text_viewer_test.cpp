@@ -12,6 +12,7 @@
 #include "platform/scripted_screen.h"
 #include "support/scripted_session.h"
 #include "support/temp_dir.h"
+#include "tui/screen_script.h"
 #include "tui/text_buffer.h"
 
 namespace kelpo {

@@ -1,0 +1,173 @@
+#include "packetdir/open_packet.h"
+
+#include <cstring>
+#include <string>
+
+#include "external/archivers.h"
+#include "external/runner.h"
+#include "packetdir/packet_list.h"
+#include "packets/bluewave_records.h"
+#include "packets/bluewave_repair.h"
+#include "packets/convert_packet.h"
+#include "packets/message_base.h"
+#include "platform/environment.h"
+#include "settings/config_record.h"
+#include "settings/identity.h"
+#include "settings/work_dirs.h"
+#include "storage/file_layer.h"
+#include "tui/prompts.h"
+#include "tui/screen.h"
+#include "tui/shell_hooks.h"
+#include "tui/text_viewer.h"
+
+namespace kelpo {
+
+namespace {
+
+constexpr const char kScanning[] = "Scanning messages, please wait [ ]";
+
+// The spinner of the conversions, shown in the status line between the brackets; the last
+// row is put back when it goes.
+class ScanStatus {
+ public:
+  ScanStatus() = default;
+  ~ScanStatus() { hide(); }
+  ScanStatus(const ScanStatus&) = delete;
+  ScanStatus& operator=(const ScanStatus&) = delete;
+
+  void show() {
+    if (shown_) return;
+    shown_ = save_region(screen_last_row(), 0, screen_last_row(), screen_last_col()) > 0;
+    const Attribute attr = static_cast<Attribute>(config().status_color);
+    status_line(kScanning, attr);
+    busy_.row = screen_last_row();
+    busy_.col = static_cast<int>(std::strchr(kScanning, '[') - kScanning) + 1;
+    busy_.attr = attr;
+    busy_.phase = 0;
+    screen_flush();
+  }
+  void step() {
+    if (shown_) busy_step(busy_);
+  }
+  void hide() {
+    if (shown_) restore_region();
+    shown_ = false;
+  }
+
+ private:
+  BusyIndicator busy_;
+  bool shown_ = false;
+};
+
+void redraw_screen() {
+  shell_draw_frame(true);
+  packet_list_draw();
+}
+
+// Reader files are shown as they are found on opening. The coloured (ANSI) view of them comes
+// with the ANSI renderer; until then they are shown as plain text.
+void show_bulletin_on_opening(const std::string& path) {
+  view_file(path.c_str(), ViewFileStyle::kBulletin, status_attr(config()));
+  redraw_screen();
+}
+
+void show_reader_files(const InfHeader& header) {
+  for (const auto& entry : header.readerfiles) {
+    char name[13];
+    if (!entry[0]) break;
+    if (plain_packet_file_name(entry, name) && file_exists(name, 0)) show_bulletin_on_opening(name);
+  }
+}
+
+}  // namespace
+
+int16_t open_packet(const char* packet_dir, const char* work_dir, const char* packet_file,
+                    const char* base_name, int* archiver_index) {
+  ConfigRecord& c = config();
+  const int kind = c.packet_type;
+  if (archiver_index) *archiver_index = -1;
+  const std::string packet_path =
+      std::string(packet_dir ? packet_dir : "") + "/" + (packet_file ? packet_file : "");
+
+  const int archiver = archiver_for_kind(detect_archive(packet_path.c_str()));
+  if (kind != kPacketInternet && archiver < 0) {
+    show_message(kUnknownArchiveMail);
+    return kOpenNotUnpacked;
+  }
+  ArchiverCommand unpack;
+  if (archiver >= 0) {
+    if (archiver_index) *archiver_index = archiver;
+    unpack = unpack_command(archiver);
+    if (!unpack.defined()) {
+      show_message(decompress_undefined_message(archiver, false).c_str());
+      return kOpenNotUnpacked;
+    }
+  }
+
+  const std::string name = base_name ? base_name : "";
+  const std::string inf = name + ".inf";
+  const std::string text = packet_text_file(name.c_str(), kind);
+
+  std::string remembered;
+  get_current_dir(remembered);
+  const std::string dir = work_dir ? work_dir : "";
+  if (!file_exists(dir.c_str(), kAttrDirectory) && !make_dir(dir)) return kOpenFailed;
+  ScanStatus scan;
+  if (!change_dir(dir)) return kOpenFailed;
+
+  // Stops the program when the directory holds system files.
+  safe_wipe("*.*");
+
+  bool ok;
+  if (archiver >= 0) {
+    const std::string arguments = unpack.suffix + " " + packet_path;
+    ok = run_program(unpack.command.c_str(), arguments.c_str(), c.Swap_on_Archive != 0,
+                     unpack.redirect && c.is_redirect, "Decompressing Mail Packet", false);
+    redraw_screen();
+  } else {
+    ok = file_copy(packet_path.c_str(), text.c_str()) != -1;
+  }
+
+  if (ok) {
+    const ConvertResult converted = convert_packet_dir(
+        kind, name, c, {.start = [&scan] { scan.show(); }, .step = [&scan] { scan.step(); }});
+    scan.hide();
+    if (converted != ConvertResult::kDone) {
+      show_message(convert_failure_message(converted, kind).c_str());
+      ok = false;
+    }
+  }
+
+  int16_t result = kOpenFailed;
+  if (!ok) {
+    safe_wipe("*.*");
+  } else {
+    result = kOpenDone;
+    record_archiver_slot(inf, archiver);
+    if (c.show_bulletin) {
+      InfHeader header;
+      load_inf_header(inf.c_str(), header);
+      show_reader_files(header);
+    }
+  }
+
+  change_dir(remembered);
+  if (result == kOpenFailed) remove_dir(dir);
+  return result;
+}
+
+int16_t open_message_base(MessageBase& base, const char* packet_dir, const char* work_dir,
+                          const char* packet_file, bool already_unpacked) {
+  if (!already_unpacked) {
+    close_message_base(base);
+    char name[9] = {};
+    split_path(packet_file ? packet_file : "", nullptr, nullptr, name, nullptr);
+    const std::string absolute = absolute_path(work_dir ? work_dir : "");
+    int archiver = -1;
+    const int16_t result = open_packet(packet_dir, absolute.c_str(), packet_file, name, &archiver);
+    if (result <= 0) return result;
+  }
+  return load_message_base(base, work_dir, packet_file, message_base_options(config()));
+}
+
+}  // namespace kelpo

@@ -1,0 +1,145 @@
+#include "packets/convert_packet.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "packets/bluewave_records.h"
+#include "packets/bluewave_repair.h"
+#include "packets/qwk_convert.h"
+#include "settings/identity.h"
+#include "storage/file_layer.h"
+
+namespace kelpo {
+
+namespace {
+
+bool exists(const std::string& name) {
+  return file_exists(name.c_str(), 0) != 0;
+}
+
+const char* kind_article(int kind) {
+  return kind == kPacketInternet ? "an" : "a";
+}
+
+const char* kind_packet_name(int kind) {
+  static const char* const names[] = {"Bluewave", "QWK", "Internet", "SOUP"};
+  return kind >= 0 && kind < kPacketTypeCount ? names[kind] : names[0];
+}
+
+ConvertResult convert_qwk(const std::string& inf_name, const char* base_name,
+                          const ConfigRecord& settings, const ConvertProgress& progress) {
+  if (!exists("control.dat")) return ConvertResult::kMissingControlDat;
+  if (!exists("messages.dat")) return ConvertResult::kMissingMessagesDat;
+  if (progress.start) progress.start();
+  if (convert_control_dat("control.dat", inf_name.c_str()) <= 0)
+    return ConvertResult::kControlDatFailed;
+  InfHeader header;
+  load_inf_header(inf_name.c_str(), header);
+  if (!index_messages_dat("messages.dat", base_name, header, progress.step, qwk_notice_box,
+                          &settings))
+    return ConvertResult::kMessagesDatFailed;
+  return ConvertResult::kDone;
+}
+
+// The four result files must be there (SOUP keeps its texts per area), and NAME.inf not empty.
+ConvertResult check_result_files(int kind, const std::string& name) {
+  const std::string inf = name + ".inf", mix = name + ".mix", fti = name + ".fti";
+  const std::string text = packet_text_file(name.c_str(), kind);
+  const bool all =
+      exists(inf) && exists(mix) && (kind == kPacketSoup || (exists(fti) && exists(text)));
+  if (!all) return ConvertResult::kNotThisKind;
+  if (file_size(inf.c_str()) <= 0) return ConvertResult::kEmptyFiles;
+  return ConvertResult::kDone;
+}
+
+}  // namespace
+
+std::string convert_failure_message(ConvertResult result, int kind) {
+  switch (result) {
+    case ConvertResult::kDone:
+      return {};
+    case ConvertResult::kMissingControlDat:
+      return "Missing control.dat in this packet";
+    case ConvertResult::kMissingMessagesDat:
+      return "Missing messages.dat in this packet";
+    case ConvertResult::kControlDatFailed:
+      return "Disk full/Error in processing control.dat";
+    case ConvertResult::kMessagesDatFailed:
+      return "Disk full in processing message.dat";
+    case ConvertResult::kEmptyFiles:
+      return "Some files in this mail packet are empty...";
+    case ConvertResult::kNotThisKind:
+      break;
+  }
+  char text[120];
+  std::snprintf(text, sizeof text, "This file does not seem to be %s %s mail packet...",
+                kind_article(kind), kind_packet_name(kind));
+  return text;
+}
+
+ConvertResult convert_packet_dir(int kind, const std::string& base_name,
+                                 const ConfigRecord& settings, const ConvertProgress& progress) {
+  switch (kind) {
+    case kPacketQwk: {
+      const ConvertResult r =
+          convert_qwk(base_name + ".inf", base_name.c_str(), settings, progress);
+      if (r != ConvertResult::kDone) return r;
+      break;
+    }
+    case kPacketInternet:
+    case kPacketSoup:
+      // The Internet and SOUP conversions are built later; until then such a packet is refused
+      // as one that is not of its kind.
+      return ConvertResult::kNotThisKind;
+    default:
+      break;
+  }
+  return check_result_files(kind, base_name);
+}
+
+void record_archiver_slot(const std::string& inf, int archiver) {
+  const Handle h = file_open(inf.c_str(), kOpenReadWrite);
+  if (h < 0) return;
+  std::array<uint8_t, kInfHeaderSize> bytes{};
+  if (file_read(h, bytes.data(), kInfHeaderSize) > 0) {
+    bytes[1038] = static_cast<uint8_t>(archiver + 1);
+    file_seek(h, 0, 0);
+    file_write(h, bytes.data(), kInfHeaderSize);
+  }
+  file_close(h);
+}
+
+std::string packet_text_file(const char* base_name, int kind) {
+  if (kind == kPacketQwk) return "messages.dat";
+  return std::string(base_name ? base_name : "") + ".dat";
+}
+
+std::string new_files_list_path(const std::string& work_dir, int kind) {
+  char name[kNameBufferSize];
+  const std::string mask = work_dir + "/newfiles.*";
+  find_first(mask.c_str(), 0, name);
+  if (name[0]) return work_dir + "/" + name;
+  return work_dir + (kind == kPacketQwk ? "/newfiles.dat" : "/newfiles.bw");
+}
+
+// Every item carries the work directory's path, so that the list holds wherever the program
+// stands when it is used. The list is not cut at 256 characters: with the long paths of this
+// system that would drop reader files.
+std::string bulletin_mask_list(const std::string& work_dir, int kind, const InfHeader& header) {
+  std::string list;
+  if (kind == kPacketSoup) {
+    list = work_dir + "/info;" + work_dir + "/list;" + work_dir + "/areas";
+  } else {
+    list = work_dir + "/blt*.*;" + new_files_list_path(work_dir, kind);
+  }
+  for (const auto& entry : header.readerfiles) {
+    if (!entry[0]) break;
+    char name[13];
+    if (plain_packet_file_name(entry, name)) list += ";" + work_dir + "/" + name;
+  }
+  return list;
+}
+
+}  // namespace kelpo

@@ -1,0 +1,18 @@
+#pragma once
+// The work directories: "works" in the home, the current directory for the whole run, and
+// "reply" inside it. They are only ever emptied through safe_wipe.
+
+namespace kelpo {
+
+// Deletes the files of the current directory that match `mask`, unless the directory holds
+// config.sys or command.com: then it shows the safety message and aborts. Returns the
+// number of files deleted.
+int safe_wipe(const char* mask);
+
+// Makes or empties both work directories and leaves `work_dir` current. False when a
+// directory could not be made or entered. An "info" note of an interrupted reply packing in
+// the reply directory is handed to `finish_interrupted_packing` before the directory is
+// emptied (without one it goes with the rest).
+bool prepare_work_dirs(void (*finish_interrupted_packing)() = nullptr);
+
+}  // namespace kelpo
