@@ -1,0 +1,418 @@
+#include "storage/record_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "text/text_utils.h"
+
+namespace kelpo {
+
+namespace {
+
+constexpr RecordLayout kReceived = {
+    .index_extension = "rdx",
+    .text_extension = "rdt",
+    .header_length = 242,
+    .record_length = kReceivedRecordSize,
+    .signature_at = 2,
+    .header_length_at = 6,
+    .record_length_at = 8,
+    .record_count_at = 10,
+    .description_at = 14,
+    .text_offset_at = 170,
+    .text_length_at = 174,
+    .flags_at = 186,
+    .number_at = 164,
+};
+
+constexpr RecordLayout kSent = {
+    .index_extension = "idx",
+    .text_extension = "dat",
+    .header_length = 238,
+    .record_length = kSentRecordSize,
+    .signature_at = -1,
+    .header_length_at = 2,
+    .record_length_at = 4,
+    .record_count_at = 6,
+    .description_at = 10,
+    .text_offset_at = 114,
+    .text_length_at = 118,
+    .flags_at = 124,
+    .number_at = -1,
+};
+
+constexpr char kSignature[4] = {'K', 'P', 'E', '\0'};
+constexpr int kMaxHeaderSize = 242;
+// The pack's scratch files and the note that says they are complete and go in place.
+constexpr const char kPackName[] = "$$$$$$$$";
+constexpr const char kPackNote[] = "$$$$$$$$.pak";
+
+uint16_t get16(const uint8_t* at) {
+  return static_cast<uint16_t>(at[0] | at[1] << 8);
+}
+uint32_t get32(const uint8_t* at) {
+  return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
+         static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
+}
+void put16(uint8_t* at, uint16_t v) {
+  at[0] = static_cast<uint8_t>(v);
+  at[1] = static_cast<uint8_t>(v >> 8);
+}
+void put32(uint8_t* at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+std::string file_of(const std::string& name, const char* extension) {
+  return name + "." + extension;
+}
+
+std::string dir_of(const std::string& name) {
+  const std::size_t slash = name.rfind('/');
+  return slash == std::string::npos ? std::string(".") : name.substr(0, slash);
+}
+
+bool write_at(Handle h, int32_t offset, const void* data, int count) {
+  return file_seek(h, offset, 0) == offset && file_write(h, data, count) == count;
+}
+
+// The extra bytes a layout keeps in front of each text.
+int32_t prefix_size(FolderLayout layout) {
+  return layout == FolderLayout::kSent ? 4 : 0;
+}
+
+void close_handle(Handle& h) {
+  if (h >= 0) file_close(h);
+  h = -1;
+}
+
+// Puts the scratch files of a committed pack in the folder's place. Each scratch file that is
+// still there replaces its folder file; one already renamed is left as it is, so running this
+// again after a kill part-way through finishes the same work.
+bool move_pack_into_place(const std::string& dir, const std::string& name, const RecordLayout& f) {
+  bool ok = true;
+  for (const char* ext : {f.index_extension, f.text_extension}) {
+    const std::string scratch = file_of(dir + "/" + kPackName, ext);
+    const std::string target = file_of(name, ext);
+    if (!file_exists(scratch.c_str(), 0)) continue;
+    if (file_exists(target.c_str(), 0) && file_delete(target.c_str()) != 0) ok = false;
+    if (ok && file_rename(scratch.c_str(), target.c_str()) != 0) ok = false;
+  }
+  return ok;
+}
+
+// The note of a committed pack names its folder and layout; the folder's next open finishes
+// it. Notes of other folders sharing the directory are left alone.
+void finish_interrupted_pack(const std::string& name, const RecordLayout& f) {
+  const std::string dir = dir_of(name);
+  const std::string note = dir + "/" + kPackNote;
+  Handle h = file_open(note.c_str(), kOpenRead);
+  if (h < 0) return;
+  char line[kPathBufferSize * 2] = {};
+  read_line(h, line);
+  char ext[16] = {};
+  read_line(h, ext);
+  file_close(h);
+  if (name != line || std::strcmp(ext, f.index_extension) != 0) return;
+  if (move_pack_into_place(dir, name, f)) file_delete(note.c_str());
+}
+
+bool write_pack_note(const std::string& dir, const std::string& name, const RecordLayout& f) {
+  const std::string note = dir + "/" + kPackNote;
+  Handle h = file_create(note.c_str(), 0);
+  if (h < 0) return false;
+  const std::string text = name + "\n" + f.index_extension + "\n";
+  const bool ok =
+      file_write(h, text.data(), static_cast<int>(text.size())) == static_cast<int>(text.size()) &&
+      file_commit(h) == 1;
+  file_close(h);
+  if (!ok) file_delete(note.c_str());
+  return ok;
+}
+
+void delete_pack_files(const std::string& dir, const RecordLayout& f) {
+  for (const char* ext : {f.index_extension, f.text_extension}) {
+    const std::string scratch = file_of(dir + "/" + kPackName, ext);
+    if (file_exists(scratch.c_str(), 0)) file_delete(scratch.c_str());
+  }
+}
+
+}  // namespace
+
+const RecordLayout& record_layout(FolderLayout layout) {
+  return layout == FolderLayout::kReceived ? kReceived : kSent;
+}
+
+RecordFile::RecordFile(FolderLayout layout) : layout_(layout) {}
+
+RecordFile::~RecordFile() {
+  rf_close(*this);
+}
+
+uint32_t RecordFile::text_offset() const {
+  return get32(record_.data() + format().text_offset_at);
+}
+uint32_t RecordFile::text_length() const {
+  return get32(record_.data() + format().text_length_at);
+}
+bool RecordFile::deleted() const {
+  return (get16(record_.data() + format().flags_at) & 1) != 0;
+}
+void RecordFile::set_deleted(bool on) {
+  uint8_t* at = record_.data() + format().flags_at;
+  put16(at, static_cast<uint16_t>(on ? get16(at) | 1 : get16(at) & ~1u));
+}
+void RecordFile::set_text(uint32_t offset, uint32_t length) {
+  put32(record_.data() + format().text_offset_at, offset);
+  put32(record_.data() + format().text_length_at, length);
+}
+
+bool RecordFile::write_header() {
+  const RecordLayout& f = format();
+  uint8_t header[kMaxHeaderSize] = {};
+  if (f.signature_at >= 0) std::memcpy(header + f.signature_at, kSignature, sizeof kSignature);
+  put16(header + f.header_length_at, static_cast<uint16_t>(f.header_length));
+  put16(header + f.record_length_at, static_cast<uint16_t>(f.record_length));
+  put32(header + f.record_count_at, record_count_);
+  u4ncpy(reinterpret_cast<char*>(header + f.description_at), description_, kRecordDescriptionSize);
+  return write_at(index_, 0, header, f.header_length);
+}
+
+bool RecordFile::write_record(uint32_t n) {
+  const RecordLayout& f = format();
+  const int64_t at = f.header_length + static_cast<int64_t>(n) * f.record_length;
+  if (at > INT32_MAX - f.record_length) return false;
+  return write_at(index_, static_cast<int32_t>(at), record_.data(), f.record_length);
+}
+
+int rf_create(RecordFile& rf, const std::string& name, const char* description) {
+  if (rf.is_open()) return 0;
+  const RecordLayout& f = rf.format();
+  rf.name_ = name;
+  rf.record_count_ = rf.unsound_ = rf.recovered_ = 0;
+  std::memset(rf.description_, 0, sizeof rf.description_);
+  u4ncpy(rf.description_, description ? description : "", sizeof rf.description_);
+  rf.record_.fill(0);
+  const std::string index = file_of(name, f.index_extension);
+  const std::string text = file_of(name, f.text_extension);
+  rf.index_ = file_create(index.c_str(), 0);
+  if (rf.index_ < 0) return 0;
+  if (!rf.write_header() || file_commit(rf.index_) != 1) {
+    close_handle(rf.index_);
+    return 0;
+  }
+  // Texts a killed run appended to a received folder whose index was lost are kept.
+  if (rf.layout_ == FolderLayout::kReceived && file_exists(text.c_str(), 0))
+    rf.text_ = file_open(text.c_str(), kOpenReadWrite);
+  else
+    rf.text_ = file_create(text.c_str(), 0);
+  if (rf.text_ < 0) {
+    close_handle(rf.index_);
+    return 0;
+  }
+  return 1;
+}
+
+int rf_open(RecordFile& rf, const std::string& name) {
+  if (rf.is_open()) return 0;
+  const RecordLayout& f = rf.format();
+  finish_interrupted_pack(name, f);
+  rf.name_ = name;
+  rf.record_count_ = rf.unsound_ = rf.recovered_ = 0;
+  rf.record_.fill(0);
+  const std::string index = file_of(name, f.index_extension);
+  const std::string text = file_of(name, f.text_extension);
+  rf.index_ = file_open(index.c_str(), kOpenReadWrite);
+  if (rf.index_ < 0) return 0;
+  uint8_t header[kMaxHeaderSize] = {};
+  const bool whole = file_read(rf.index_, header, f.header_length) == f.header_length;
+  const bool signed_ok =
+      f.signature_at < 0 || std::memcmp(header + f.signature_at, kSignature, 4) == 0;
+  // A record length other than the layout's would put every field in the wrong place.
+  const bool lengths_ok = get16(header + f.header_length_at) == f.header_length &&
+                          get16(header + f.record_length_at) == f.record_length;
+  if (!whole || !signed_ok || !lengths_ok) {
+    close_handle(rf.index_);
+    return 0;
+  }
+  rf.text_ = file_open(text.c_str(), kOpenReadWrite);
+  if (rf.text_ < 0) {
+    close_handle(rf.index_);
+    return 0;
+  }
+  std::memcpy(rf.description_, header + f.description_at, kRecordDescriptionSize);
+  rf.description_[kRecordDescriptionSize - 1] = '\0';
+
+  // The index says what is there: the count on disk is only written at close, so records a
+  // killed run appended come back when their texts are whole; a count beyond the index's
+  // records is cut to them.
+  const uint32_t stated = get32(header + f.record_count_at);
+  const int32_t index_length = file_length(rf.index_);
+  const int32_t text_length = file_length(rf.text_);
+  const uint32_t present =
+      index_length > f.header_length
+          ? static_cast<uint32_t>((index_length - f.header_length) / f.record_length)
+          : 0;
+  uint32_t count = std::min(stated, present);
+  if (stated > present) rf.unsound_ += stated - present;
+  const auto text_fits = [&](const RecordFile& r) {
+    const int64_t end = static_cast<int64_t>(r.text_offset()) + prefix_size(r.layout_) +
+                        static_cast<int64_t>(r.text_length());
+    return r.text_length() > 0 && end <= text_length;
+  };
+  rf.record_count_ = count;
+  for (uint32_t n = count; n < present; ++n) {
+    const int64_t at = f.header_length + static_cast<int64_t>(n) * f.record_length;
+    if (file_seek(rf.index_, static_cast<int32_t>(at), 0) != at ||
+        file_read(rf.index_, rf.record_.data(), f.record_length) != f.record_length ||
+        !text_fits(rf))
+      break;
+    ++rf.recovered_;
+    rf.record_count_ = n + 1;
+  }
+  for (uint32_t n = 0; n < count; ++n) {
+    if (rf_read(rf, n) > 0 && !text_fits(rf)) ++rf.unsound_;
+  }
+  rf.record_.fill(0);
+  return 1;
+}
+
+void rf_close(RecordFile& rf) {
+  if (!rf.is_open()) return;
+  if (rf.write_header()) file_commit(rf.index_);
+  if (rf.text_ >= 0) file_commit(rf.text_);
+  close_handle(rf.index_);
+  close_handle(rf.text_);
+}
+
+int rf_read(RecordFile& rf, uint32_t n) {
+  const RecordLayout& f = rf.format();
+  rf.record_.fill(0);
+  if (!rf.is_open() || n >= rf.record_count_) return 0;
+  const int64_t at = f.header_length + static_cast<int64_t>(n) * f.record_length;
+  if (at > INT32_MAX || file_seek(rf.index_, static_cast<int32_t>(at), 0) != at) return 0;
+  const int got = file_read(rf.index_, rf.record_.data(), f.record_length);
+  if (got < f.record_length) {
+    rf.record_.fill(0);
+    return 0;
+  }
+  return got;
+}
+
+int rf_update(RecordFile& rf, uint32_t n) {
+  if (!rf.is_open() || n >= rf.record_count_) return 0;
+  return rf.write_record(n) ? 1 : 0;
+}
+
+int rf_append(RecordFile& rf, std::string_view entry, std::string_view after) {
+  if (!rf.is_open() || entry.empty()) return 0;
+  const int32_t end = file_seek(rf.text_, 0, 2);
+  if (end < 0) return 0;
+  const int64_t total = static_cast<int64_t>(end) + prefix_size(rf.layout_) +
+                        static_cast<int64_t>(entry.size()) + static_cast<int64_t>(after.size());
+  if (total > INT32_MAX) return 0;
+  std::vector<uint8_t> bytes;
+  bytes.reserve(static_cast<std::size_t>(total - end));
+  if (rf.layout_ == FolderLayout::kSent) {
+    const uint32_t n = static_cast<uint32_t>(entry.size());
+    for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<uint8_t>(n >> shift));
+  }
+  bytes.insert(bytes.end(), entry.begin(), entry.end());
+  bytes.insert(bytes.end(), after.begin(), after.end());
+  // The text reaches the disk before the record that points at it.
+  if (file_write(rf.text_, bytes.data(), static_cast<int>(bytes.size())) !=
+          static_cast<int>(bytes.size()) ||
+      file_commit(rf.text_) != 1)
+    return 0;
+  rf.set_text(static_cast<uint32_t>(end), static_cast<uint32_t>(entry.size()));
+  if (!rf.write_record(rf.record_count_)) return 0;
+  ++rf.record_count_;
+  return 1;
+}
+
+int rf_copy_in(RecordFile& rf, Handle source_text, const uint8_t* source_record) {
+  if (!rf.is_open() || source_text < 0 || !source_record) return 0;
+  const RecordLayout& f = rf.format();
+  std::memcpy(rf.record_.data(), source_record, f.record_length);
+  const uint32_t offset = rf.text_offset();
+  const uint32_t length = rf.text_length();
+  const int64_t copied = static_cast<int64_t>(length) + prefix_size(rf.layout_);
+  if (offset > INT32_MAX || copied > INT32_MAX) return 0;
+  if (file_seek(source_text, static_cast<int32_t>(offset), 0) != static_cast<int32_t>(offset))
+    return 0;
+  const int32_t end = file_seek(rf.text_, 0, 2);
+  if (end < 0) return 0;
+  if (file_copy_bytes(source_text, rf.text_, static_cast<int32_t>(copied)) != copied) return 0;
+  if (rf.layout_ == FolderLayout::kReceived) {
+    const char line_feed = '\n';
+    if (file_write(rf.text_, &line_feed, 1) != 1) return 0;
+  }
+  rf.set_text(static_cast<uint32_t>(end), length);
+  if (!rf.write_record(rf.record_count_)) return 0;
+  ++rf.record_count_;
+  return 1;
+}
+
+int rf_read_text(RecordFile& rf, char* buffer, int size) {
+  if (!buffer || size <= 0) return 0;
+  std::memset(buffer, 0, static_cast<std::size_t>(size));
+  if (!rf.is_open()) return 0;
+  const int64_t at = static_cast<int64_t>(rf.text_offset()) + prefix_size(rf.layout_);
+  if (at > INT32_MAX || file_seek(rf.text_, static_cast<int32_t>(at), 0) != at) return 0;
+  const int wanted =
+      static_cast<int>(std::min<uint32_t>(static_cast<uint32_t>(size), rf.text_length()));
+  const int got = file_read(rf.text_, buffer, wanted);
+  return got > 0 ? got : 0;
+}
+
+PackResult rf_pack(RecordFile& rf, const std::string& folder_dir) {
+  PackResult result;
+  if (!rf.is_open()) return result;
+  const RecordLayout& f = rf.format();
+  const std::string scratch = folder_dir + "/" + kPackName;
+  delete_pack_files(folder_dir, f);
+
+  bool copied_all = true;
+  {
+    RecordFile packed(rf.layout_);
+    const char* description = rf.layout_ == FolderLayout::kSent ? "Default" : rf.description_;
+    if (!rf_create(packed, scratch, description)) return result;
+    for (uint32_t n = 0; n < rf.record_count_; ++n) {
+      if (rf_read(rf, n) <= 0) {
+        copied_all = false;
+        break;
+      }
+      if (rf.deleted()) {
+        ++result.removed;
+        continue;
+      }
+      if (f.number_at >= 0)
+        put16(rf.record_.data() + f.number_at, static_cast<uint16_t>(packed.record_count_ + 1));
+      if (!rf_copy_in(packed, rf.text_, rf.record_.data())) {
+        copied_all = false;
+        break;
+      }
+      ++result.retained;
+    }
+    rf_close(packed);
+  }
+
+  // A folder loses nothing to a failed copy: then the old files stay (the sent layout would
+  // otherwise be replaced by whatever was copied so far).
+  const bool replace = copied_all && (rf.layout_ == FolderLayout::kSent || result.removed > 0);
+  const std::string name = rf.name_;
+  if (replace && write_pack_note(folder_dir, name, f)) {
+    rf_close(rf);
+    if (move_pack_into_place(folder_dir, name, f)) {
+      file_delete((folder_dir + "/" + kPackNote).c_str());
+      result.replaced = true;
+    }
+    rf_open(rf, name);
+  } else {
+    delete_pack_files(folder_dir, f);
+  }
+  rf.record_.fill(0);
+  return result;
+}
+
+}  // namespace kelpo
