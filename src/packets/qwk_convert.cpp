@@ -26,20 +26,6 @@ constexpr int32_t kMaxMessages = 65535;
 constexpr int32_t kMaxConferences = 65534;
 constexpr std::size_t kFtiWriteBlock = 64 * 1024;
 
-// control.dat is read with the plain line reader whatever a caller set before.
-class PlainLines {
- public:
-  PlainLines() : end_(set_line_end(10)), limit_(set_line_limit(512)) {}
-  ~PlainLines() {
-    set_line_end(end_);
-    set_line_limit(limit_);
-  }
-
- private:
-  int end_;
-  int limit_;
-};
-
 // The next line, or false at the end of the file (a last line without its line end counts).
 bool next_line(Handle h, char* buffer) {
   buffer[0] = 0;
@@ -95,7 +81,6 @@ int32_t convert_control_dat(const char* control_path, const char* inf_path,
   Handle out = file_create(inf_path, 0);
   HandleCloser close_out{out};
   if (out < 0) return 0;
-  PlainLines plain;
 
   InfHeader header;
   header.header_length = kInfHeaderSize;
@@ -270,11 +255,6 @@ int index_messages_dat(const char* messages_path, const char* base_name, const I
   if (!close_mix.close()) writes_ok = false;
   // Every write counts: a full disk in the middle is a failure even if a later write fits.
   return indexed == 0 || writes_ok ? 1 : 0;
-}
-
-QwkLineEnds::QwkLineEnds() : previous_(set_line_end(kQwkLineEnd)) {}
-QwkLineEnds::~QwkLineEnds() {
-  set_line_end(previous_);
 }
 
 }  // namespace kelpo

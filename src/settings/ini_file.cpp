@@ -64,14 +64,12 @@ IniFile ini_load(const std::string& path) {
   file.path = path;
   Handle h = file_open(path.c_str(), kOpenRead);
   if (h < 0) return file;
-  int previous_limit = set_line_limit(kIniLineLimit);
-  int previous_end = set_line_end('\n');
   std::vector<char> buffer(kIniLineLimit + 1);
   int32_t length = file_length(h);
   IniSection* current = nullptr;
   while (file_tell(h) < length) {
     int32_t before = file_tell(h);
-    read_line(h, buffer.data());
+    read_line(h, buffer.data(), {.end = '\n', .limit = kIniLineLimit});
     if (file_tell(h) <= before) break;  // a read error would otherwise loop forever
     std::string text(buffer.data());
     // The first line opens a section whatever it holds.
@@ -82,8 +80,6 @@ IniFile ini_load(const std::string& path) {
       current->lines.push_back(parse_line(std::move(text)));
     }
   }
-  set_line_limit(previous_limit);
-  set_line_end(previous_end);
   file_close(h);
   return file;
 }

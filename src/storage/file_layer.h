@@ -43,8 +43,6 @@ const FileError& file_error();
 // operation 0 = open, 1 = create; non-zero asks for another attempt
 using RetryHook = int16_t (*)(int operation, int16_t error_code, const char* path);
 RetryHook set_retry_hook(RetryHook hook);
-int set_line_end(int c);
-int set_line_limit(int n);
 
 Handle file_open(const char* path, int mode);
 Handle file_create(const char* path, int attributes);
@@ -63,11 +61,20 @@ int file_commit(Handle h);
 int32_t file_copy(const char* source, const char* destination);
 int32_t file_copy_bytes(Handle source, Handle destination, int32_t count);
 
-// The buffer must hold min(line limit, 2048) + 1 bytes.
-char* read_line(Handle h, char* buffer);
+// How the line reader splits a file: a line ends at `end` (CR and LF bytes are dropped
+// whatever it is), and a longer run than `limit` bytes (taken as 1..2048) comes in pieces.
+// Passed by each reader, so that one file's rules never leak into another's.
+struct LineRules {
+  unsigned char end = 10;
+  int limit = 512;
+};
+
+// The buffer must hold min(rules.limit, 2048) + 1 bytes.
+char* read_line(Handle h, char* buffer, LineRules rules = {});
 int write_line(Handle h, const char* text);
 int write_text(Handle h, const char* text);
-int32_t count_lines(Handle h);
+// Counts the lines that read_line with the same rules would return from the position on.
+int32_t count_lines(Handle h, LineRules rules = {});
 
 int file_exists(const char* name_or_mask, int attribute_mask);
 int files_exist(const char* mask_list, int attribute_mask);

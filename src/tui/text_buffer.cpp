@@ -20,22 +20,8 @@ constexpr unsigned char kCtrlZ = 0x1A;  // the DOS end-of-file mark
 constexpr int kSearchWindow = 100;
 constexpr int kSearchLongLine = 99;
 
-// The line reader's limit and line end are shared settings; a line of the index is read with
-// the values it was indexed for, and the caller's are put back.
-class LineReaderSettings {
- public:
-  LineReaderSettings() : limit_(set_line_limit(kTextLineBufferSize - 1)), end_(set_line_end(10)) {}
-  ~LineReaderSettings() {
-    set_line_limit(limit_);
-    set_line_end(end_);
-  }
-  LineReaderSettings(const LineReaderSettings&) = delete;
-  LineReaderSettings& operator=(const LineReaderSettings&) = delete;
-
- private:
-  int limit_;
-  int end_;
-};
+// A line of the index is read with the rules it was indexed for.
+constexpr LineRules kIndexedLines{.limit = kTextLineBufferSize - 1};
 
 // The text views cast their shadow the way boxes do: through the screen's shadow settings.
 void cast_shadow_of(int top, int left, int bottom, int right) {
@@ -232,10 +218,7 @@ void TextBuffer::read_current_line(char* buffer, int size) {
   if (!is_open() || !has_current()) return;
   if (file_seek(handle_, offsets_[static_cast<std::size_t>(current())], 0) < 0) return;
   char line[kTextLineBufferSize];
-  {
-    LineReaderSettings settings;
-    read_line(handle_, line);
-  }
+  read_line(handle_, line, kIndexedLines);
   u4ncpy(buffer, line, static_cast<std::size_t>(size));
 }
 
