@@ -115,15 +115,45 @@ int has_archive_bit(const char* path);
 int raise_handle_limit(int wanted);
 int system_file_count();
 
-// Closes a handle once: on leaving the scope, or earlier through close() to learn the result.
-struct HandleCloser {
-  Handle& h;
+// An open file that closes itself: on leaving the scope, or earlier through close() to learn
+// the result (a full disk may show only there). Move-only, so exactly one owner closes a handle.
+class File {
+ public:
+  File() = default;
+  explicit File(Handle h) : h_(h) {}
+  static File open(const char* path, int mode) { return File(file_open(path, mode)); }
+  static File create(const char* path, int attributes) {
+    return File(file_create(path, attributes));
+  }
+  File(File&& other) noexcept : h_(other.release()) {}
+  File& operator=(File&& other) noexcept {
+    if (this != &other) {
+      close();
+      h_ = other.release();
+    }
+    return *this;
+  }
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File() { close(); }
+
+  Handle get() const { return h_; }
+  bool is_open() const { return h_ >= 0; }
+  explicit operator bool() const { return is_open(); }
+  // True when an open file was closed without an error.
   bool close() {
-    const bool ok = h >= 0 && file_close(h) == 1;
-    h = -1;
+    const bool ok = h_ >= 0 && file_close(h_) == 1;
+    h_ = -1;
     return ok;
   }
-  ~HandleCloser() { close(); }
+
+ private:
+  Handle release() {
+    const Handle h = h_;
+    h_ = -1;
+    return h;
+  }
+  Handle h_ = -1;
 };
 
 }  // namespace kelpo

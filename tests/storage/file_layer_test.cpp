@@ -541,5 +541,30 @@ TEST_F(FileLayer, LineRulesHoldOnlyForTheReadTheyArePassedTo) {
   file_close(h);
 }
 
+TEST_F(FileLayer, AFileObjectClosesItsHandleExactlyOnce) {
+  dir_.write("f.txt", "abc");
+  const std::string path = dir_.file("f.txt");
+  Handle h = -1;
+  {
+    File f = File::open(path.c_str(), kOpenRead);
+    ASSERT_TRUE(f);
+    h = f.get();
+    File moved = std::move(f);  // the new owner closes; the old one holds nothing
+    EXPECT_FALSE(f);
+    EXPECT_EQ(moved.get(), h);
+    EXPECT_EQ(file_length(h), 3);
+  }
+  EXPECT_EQ(file_length(h), -1);  // closed on leaving the scope
+
+  File f = File::open(path.c_str(), kOpenRead);
+  File other = File::open(path.c_str(), kOpenRead);
+  const Handle replaced = f.get();
+  f = std::move(other);  // the handle it held is closed
+  EXPECT_EQ(file_length(replaced), -1);
+  EXPECT_TRUE(f.close());
+  EXPECT_FALSE(f.close());  // nothing left to close
+  EXPECT_FALSE(File::open(dir_.file("none").c_str(), kOpenRead));
+}
+
 }  // namespace
 }  // namespace kelpo
