@@ -12,6 +12,7 @@
 #include "settings/program_files.h"
 #include "text/text_utils.h"
 #include "tui/prompts.h"
+#include "tui/saved_screen.h"
 #include "tui/shell_hooks.h"
 
 namespace kelpo {
@@ -248,7 +249,7 @@ int MessageViewer::view(MessageSequence& list) {
   set_header_block(is_rfc_kind(kind_));
   set_bar_shown(false);
 
-  save_region(0, 0, screen_last_row(), screen_last_col());
+  SavedScreen screen;
   int result = kViewLeft;
   for (;;) {
     result = kViewLeft;
@@ -309,7 +310,6 @@ int MessageViewer::view(MessageSequence& list) {
       break;
     }
   }
-  restore_region();
   return result;
 }
 

@@ -7,6 +7,7 @@
 #include "shell/frame.h"
 #include "text/text_utils.h"
 #include "tui/prompts.h"
+#include "tui/saved_screen.h"
 
 namespace kelpo {
 
@@ -98,12 +99,10 @@ int HostListWindow::handle_key(KeyCode key) {
 
 KeyCode run_host_list(std::vector<HostEntry>& hosts) {
   HostListWindow window(hosts);
-  const bool saved = save_region(window.outer_top(), window.outer_left(), window.outer_bottom() + 1,
-                                 window.outer_right() + 2) != 0;
+  const SavedScreen saved(window.outer_top(), window.outer_left(), window.outer_bottom() + 1,
+                          window.outer_right() + 2);
   show_status(host_list_status_text());
-  const KeyCode key = window.run();
-  if (saved) restore_region();
-  return key == key::kEnter ? key::kEnter : key::kEsc;
+  return window.run() == key::kEnter ? key::kEnter : key::kEsc;
 }
 
 }  // namespace kelpo
