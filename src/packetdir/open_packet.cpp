@@ -122,8 +122,10 @@ int16_t open_packet(const char* packet_dir, const char* work_dir, const char* pa
   bool ok;
   if (archiver >= 0) {
     const std::string arguments = unpack.suffix + " " + packet_path;
-    ok = run_program(unpack.command.c_str(), arguments.c_str(), c.Swap_on_Archive != 0,
-                     unpack.redirect && c.is_redirect, "Decompressing Mail Packet", false);
+    ok = run_program(unpack.command.c_str(), arguments.c_str(),
+                     {.swap = c.Swap_on_Archive != 0,
+                      .redirect = unpack.redirect && c.is_redirect,
+                      .title = "Decompressing Mail Packet"});
     redraw_screen();
   } else {
     ok = file_copy(packet_path.c_str(), text.c_str()) != -1;

@@ -29,7 +29,7 @@ void replay_info() {
   if (command.empty() || packet.empty()) return;  // a damaged note: nothing sensible to run
   file_delete(packet.c_str());
   const std::string arguments = packet + " " + "*.*";
-  run_program(command.c_str(), arguments.c_str(), true, false, "", false);
+  run_program(command.c_str(), arguments.c_str(), {.swap = true});
 }
 
 }  // namespace kelpo

@@ -132,7 +132,7 @@ void dial() {
   show_cursor(1);
   {
     SavedScreen screen;
-    run_program(c.comm_prog, "", c.swap_on_shell != 0, false, "", true);
+    run_program(c.comm_prog, "", {.swap = c.swap_on_shell != 0, .quiet = true});
   }
   show_cursor(0);
 }
@@ -150,7 +150,7 @@ void dos_shell() {
     std::fputs("Type Exit to return to Kelpo\r\n", stdout);
     std::fflush(stdout);
   }
-  run_program("", "", config().swap_on_shell != 0, false, "", true);
+  run_program("", "", {.swap = config().swap_on_shell != 0, .quiet = true});
   screen_resume();
   show_cursor(0);
 }
@@ -184,7 +184,7 @@ bool edit_with_editor(const char* path) {
   expand_command(c.editor, path, program, arguments, sizeof program, 1);
   SavedScreen screen;
   show_cursor(1);
-  run_program(program, arguments, c.Swap_on_Edit != 0, false, "", true);
+  run_program(program, arguments, {.swap = c.Swap_on_Edit != 0, .quiet = true});
   show_cursor(0);
   return true;
 }
