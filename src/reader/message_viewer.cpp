@@ -238,9 +238,9 @@ void MessageViewer::draw_header_block() {
 
 // --- the viewing loop ---
 
-int MessageViewer::view(MessageSequence& list) {
+ViewEnd MessageViewer::view(MessageSequence& list) {
   list_ = &list;
-  if (list.message_total() <= 0) return kViewLeft;
+  if (list.message_total() <= 0) return ViewEnd::kLeft;
   kind_ = config().packet_type;
   const ConfigRecord& c = config();
   init(kTextTop, 0, screen_last_row() - 1, screen_last_col(), c.msg_text, ui_colors.list_bar,
@@ -250,9 +250,9 @@ int MessageViewer::view(MessageSequence& list) {
   set_bar_shown(false);
 
   SavedScreen screen;
-  int result = kViewLeft;
+  ViewEnd result = ViewEnd::kLeft;
   for (;;) {
-    result = kViewLeft;
+    result = ViewEnd::kLeft;
     if (!read_current_header()) {
       show_message("The header of this message cannot be read from the packet");
       break;
@@ -291,15 +291,15 @@ int MessageViewer::view(MessageSequence& list) {
       case key::kEnter:
       case key::kSpace:
         step = 1;
-        result = kViewPastLast;
+        result = ViewEnd::kPastLast;
         break;
       case key::kLeft:
         step = -1;
-        result = kViewBeforeFirst;
+        result = ViewEnd::kBeforeFirst;
         break;
       case key::kEsc:
       case key::kIns:
-        result = kViewLeft;
+        result = ViewEnd::kLeft;
         break;
       default:  // Tab and the rest show the message under the bar again from the top
         break;
