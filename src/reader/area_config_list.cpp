@@ -189,30 +189,30 @@ void AreaConfigList::search(bool ask) {
   show_record(hit, true);
 }
 
-int AreaConfigList::handle_key(KeyCode key) {
+KeyHandling AreaConfigList::handle_key(KeyCode key) {
   switch (key) {
     case 's':
     case 'S':
       search(true);
-      return kKeyHandled;
+      return KeyHandling::kHandled;
     case 'n':
     case 'N':
       search(false);
-      return kKeyHandled;
+      return KeyHandling::kHandled;
     case key::kSpace:
-      if (mode_ != kSelect) return kKeyIgnored;
+      if (mode_ != kSelect) return KeyHandling::kIgnored;
       if (has_current()) {
         info_.set_selection(current(), info_.selection(current()) ^ kAreaScanned);
         selection_changed_ = true;
         draw_line(1);
       }
-      return kKeyHandled;
+      return KeyHandling::kHandled;
     case key::kEnter:
       // Only Esc ends select mode; an empty list offers nothing to choose.
-      if (mode_ == kSelect || !has_current()) return kKeyHandled;
-      return kKeyIgnored;
+      if (mode_ == kSelect || !has_current()) return KeyHandling::kHandled;
+      return KeyHandling::kIgnored;
     default:
-      return kKeyIgnored;
+      return KeyHandling::kIgnored;
   }
 }
 

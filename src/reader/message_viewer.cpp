@@ -319,7 +319,7 @@ void MessageViewer::toggle_mark(uint8_t mask) {
   draw_header_block();
 }
 
-int MessageViewer::view_key(KeyCode key) {
+KeyHandling MessageViewer::view_key(KeyCode key) {
   KeyCode k = key;
   if (k >= 'a' && k <= 'z') k = static_cast<KeyCode>(k - 'a' + 'A');
   // A command that draws over the view: the view is put back afterwards.
@@ -327,36 +327,36 @@ int MessageViewer::view_key(KeyCode key) {
     save_view_screen();
     command();
     restore_view_screen();
-    return kKeyHandled;
+    return KeyHandling::kHandled;
   };
   switch (k) {
     case key::kRight:
     case key::kLeft:
     case key::kTab:
     case key::kIns:
-      return kKeyEndsRun;
+      return KeyHandling::kEndsRun;
     case key::kSpace:
-      return at_end() ? kKeyEndsRun : kKeyIgnored;
+      return at_end() ? KeyHandling::kEndsRun : KeyHandling::kIgnored;
     case key::kF1:
       return over_view([] { shell_view_help_topic("HELPVIEW.003", " Help "); });
     case 'K':
       toggle_mark(kXtiDelMark);
-      return kKeyHandled;
+      return KeyHandling::kHandled;
     case key::kAltP:
       toggle_mark(kXtiPrintMark);
-      return kKeyHandled;
+      return KeyHandling::kHandled;
     case key::kAltS:
       toggle_mark(kXtiSaveMark);
-      return kKeyHandled;
+      return KeyHandling::kHandled;
     case 'L':
       return over_view([] { shell_open_quick_menu(); });
     case key::kAltJ:
       return over_view([] { shell_dos_shell(); });
     case 'H':
-      if (!is_rfc_kind(kind_)) return kKeyHandled;
+      if (!is_rfc_kind(kind_)) return KeyHandling::kHandled;
       return over_view([] { not_available_yet(); });
     case 'T':
-      if (!tagline_file_in_use()) return kKeyHandled;
+      if (!tagline_file_in_use()) return KeyHandling::kHandled;
       return over_view([] { not_available_yet(); });
     case 'A':
     case 'D':
@@ -373,7 +373,7 @@ int MessageViewer::view_key(KeyCode key) {
     case key::kAltG:
       return over_view([] { not_available_yet(); });
     default:
-      return kKeyIgnored;
+      return KeyHandling::kIgnored;
   }
 }
 

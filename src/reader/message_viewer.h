@@ -69,7 +69,7 @@ class MessageViewer : public TextPageView {
   void draw_header_block();
   void show_view_status();
 
-  int view_key(KeyCode key) override;
+  KeyHandling view_key(KeyCode key) override;
 
  private:
   // Partial: memory ran short; damaged: the text file ends before the message does.

@@ -65,23 +65,23 @@ void HostListWindow::draw_row(int row, Attribute attr, int is_current) {
   if (is_current) draw_status_row();
 }
 
-int HostListWindow::handle_key(KeyCode key) {
+KeyHandling HostListWindow::handle_key(KeyCode key) {
   switch (key) {
     case key::kEnter: {
-      if (!has_current()) return kKeyIgnored;
+      if (!has_current()) return KeyHandling::kIgnored;
       HostEntry& e = hosts_[current()];
       if (!e.valid) {
         show_message("This is not a valid host");
-        return kKeyHandled;
+        return KeyHandling::kHandled;
       }
       e.chosen = 1;
       u4ncpy(config().host_id, e.id, kHostIdLength + 1);
       set_result_key(key::kEnter);
-      return kKeyEndsRun;
+      return KeyHandling::kEndsRun;
     }
     case key::kF1:
       view_help_topic("HELPMAIN", " Help");
-      return kKeyHandled;
+      return KeyHandling::kHandled;
     case key::kF3: {
       char dir[sizeof config().down_load];
       u4ncpy(dir, config().down_load, sizeof dir);
@@ -90,10 +90,10 @@ int HostListWindow::handle_key(KeyCode key) {
         trim_both(dir, nullptr);
         u4ncpy(config().down_load, dir, sizeof config().down_load);
       }
-      return kKeyHandled;
+      return KeyHandling::kHandled;
     }
     default:
-      return kKeyIgnored;
+      return KeyHandling::kIgnored;
   }
 }
 

@@ -298,10 +298,10 @@ KeyCode TextBuffer::view_loop() {
   refresh(0);
   for (;;) {
     set_result_key(read_key());
-    const int handled = handle_key(result_key());
+    const KeyHandling handled = handle_key(result_key());
     const KeyCode key = result_key();
-    if (handled == kKeyHandled) continue;
-    if (handled == kKeyEndsRun) return key;
+    if (handled == KeyHandling::kHandled) continue;
+    if (handled == KeyHandling::kEndsRun) return key;
     switch (key) {
       case key::kHome:
         go_first(1);
@@ -342,22 +342,22 @@ void TextBuffer::draw_border(int top, int left, int bottom, int right) {
   shadow_cast_ = true;
 }
 
-int TextBuffer::handle_key(KeyCode key) {
+KeyHandling TextBuffer::handle_key(KeyCode key) {
   switch (key) {
     case key::kEsc:
-      return kKeyEndsRun;
+      return KeyHandling::kEndsRun;
     case 'N':
     case 'n':
       search_text(0);
-      return kKeyHandled;
+      return KeyHandling::kHandled;
     case 'S':
     case 's':
       search_text(1);
-      return kKeyHandled;
+      return KeyHandling::kHandled;
     case key::kEnter:  // a text view is left with Esc only
-      return kKeyHandled;
+      return KeyHandling::kHandled;
     default:
-      return kKeyIgnored;
+      return KeyHandling::kIgnored;
   }
 }
 

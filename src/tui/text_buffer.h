@@ -81,7 +81,7 @@ class TextBuffer : public RowListWindow {
   // Window slots.
   void draw_title() override {}
   void draw_border(int top, int left, int bottom, int right) override;
-  int handle_key(KeyCode key) override;
+  KeyHandling handle_key(KeyCode key) override;
   void draw_row(int row, Attribute attr, int is_current) override;
 
   const std::string& file_name() const { return file_name_; }
