@@ -1,7 +1,7 @@
 #pragma once
 // A region of the screen, or all of it, saved on the save stack and put back when the scope
-// ends. Without memory for the copy the caller goes on; nothing is then put back, so the save
-// stack never loses an entry that belongs to another guard.
+// ends. When no copy could be kept (no memory, the stack full) the caller goes on and nothing
+// is put back, so the guard never takes an entry of the stack that belongs to another.
 
 #include "tui/screen.h"
 
