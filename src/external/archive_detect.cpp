@@ -64,10 +64,10 @@ ArchiveKind kind_of(Handle h) {
 
 ArchiveKind detect_archive(const char* path) {
   if (!path || !*path) return kArchiveUnreadable;
-  Handle h = file_open(path, kOpenReadShared);
-  if (h < 0) return kArchiveUnreadable;
-  ArchiveKind kind = kind_of(h);
-  file_close(h);
+  File h = File::open(path, kOpenReadShared);
+  if (!h) return kArchiveUnreadable;
+  ArchiveKind kind = kind_of(h.get());
+  h.close();
   return kind;
 }
 

@@ -156,8 +156,11 @@ bool unpack_into(const char* directory, const char* archive, bool swap, bool red
   std::string where = archive;
   if (where.empty() || where[0] != '/') where = saved + (saved.back() == '/' ? "" : "/") + where;
   const std::string arguments = unpack.suffix + " " + where;
-  run_program(unpack.command.c_str(), arguments.c_str(), swap, redirect && unpack.redirect,
-              "Unpacking replies", true);
+  run_program(unpack.command.c_str(), arguments.c_str(),
+              {.swap = swap,
+               .redirect = redirect && unpack.redirect,
+               .title = "Unpacking replies",
+               .quiet = true});
   change_dir(saved);
   return true;
 }

@@ -233,9 +233,11 @@ const char* spawner_message(int result) {
   }
 }
 
-bool run_program(const char* program, const char* arguments, bool swap, bool redirect,
-                 const char* title, bool quiet) {
-  if (dos_version() > 6) swap = true;
+bool run_program(const char* program, const char* arguments, const RunOptions& options) {
+  bool swap = options.swap || dos_version() > 6;
+  bool redirect = options.redirect;
+  const char* title = options.title;
+  const bool quiet = options.quiet;
   ScreenGuard screen_state;
 
   std::string text(program ? program : "");

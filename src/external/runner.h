@@ -8,16 +8,21 @@
 
 namespace kelpo {
 
+// How a program is run; named at the call, e.g. {.swap = true, .title = "Unpacking"}.
+struct RunOptions {
+  bool swap = false;       // run "swapped": the spawner's result convention
+  bool redirect = false;   // show the child's output in a window (not when swapping)
+  const char* title = "";  // over that window
+  bool quiet = false;      // a plain child's non-zero exit code goes unreported
+};
+
 // `program`: a command text whose first word names the program (resolved through PATH
 // unless it holds a "/"); words after it go before the argument words. Empty: the command
 // interpreter. `arguments`: split into words at blanks and commas, wildcards expanded.
-// `redirect` shows the child's output in a window (not when swapping); `title` goes over it.
-// `quiet` keeps a plain child's non-zero exit code unreported.
 // False exactly when the child or the spawner gave a non-zero result; true otherwise, also
 // when the program was not found (that is reported and nothing runs). Every message waits
 // for a key, so that the user sees it before the caller redraws.
-bool run_program(const char* program, const char* arguments, bool swap, bool redirect,
-                 const char* title, bool quiet);
+bool run_program(const char* program, const char* arguments, const RunOptions& options = {});
 
 // The words of an argument text: split at runs of blanks, tabs and commas.
 std::vector<std::string> split_argument_words(const std::string& text);

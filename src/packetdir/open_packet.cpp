@@ -1,6 +1,7 @@
 #include "packetdir/open_packet.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "external/archivers.h"
@@ -16,6 +17,7 @@
 #include "settings/work_dirs.h"
 #include "storage/file_layer.h"
 #include "tui/prompts.h"
+#include "tui/saved_screen.h"
 #include "tui/screen.h"
 #include "tui/shell_hooks.h"
 #include "tui/text_viewer.h"
@@ -36,8 +38,8 @@ class ScanStatus {
   ScanStatus& operator=(const ScanStatus&) = delete;
 
   void show() {
-    if (shown_) return;
-    shown_ = save_region(screen_last_row(), 0, screen_last_row(), screen_last_col()) > 0;
+    if (shown()) return;
+    saved_.emplace(screen_last_row(), 0, screen_last_row(), screen_last_col());
     const Attribute attr = static_cast<Attribute>(config().status_color);
     status_line(kScanning, attr);
     busy_.row = screen_last_row();
@@ -47,16 +49,15 @@ class ScanStatus {
     screen_flush();
   }
   void step() {
-    if (shown_) busy_step(busy_);
+    if (shown()) busy_step(busy_);
   }
-  void hide() {
-    if (shown_) restore_region();
-    shown_ = false;
-  }
+  void hide() { saved_.reset(); }
 
  private:
+  bool shown() const { return saved_ && saved_->saved(); }
+
   BusyIndicator busy_;
-  bool shown_ = false;
+  std::optional<SavedScreen> saved_;
 };
 
 void redraw_screen() {
@@ -121,8 +122,10 @@ int16_t open_packet(const char* packet_dir, const char* work_dir, const char* pa
   bool ok;
   if (archiver >= 0) {
     const std::string arguments = unpack.suffix + " " + packet_path;
-    ok = run_program(unpack.command.c_str(), arguments.c_str(), c.Swap_on_Archive != 0,
-                     unpack.redirect && c.is_redirect, "Decompressing Mail Packet", false);
+    ok = run_program(unpack.command.c_str(), arguments.c_str(),
+                     {.swap = c.Swap_on_Archive != 0,
+                      .redirect = unpack.redirect && c.is_redirect,
+                      .title = "Decompressing Mail Packet"});
     redraw_screen();
   } else {
     ok = file_copy(packet_path.c_str(), text.c_str()) != -1;

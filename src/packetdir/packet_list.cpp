@@ -121,8 +121,10 @@ void repack(const ArchiverCommand& command, const std::string& packet_path, bool
   }
   // A new packet takes every file of the directory; an update only names the packet.
   const std::string arguments = command.suffix + " " + packet_path + (converting ? " *.*" : "");
-  const bool ok = run_program(command.command.c_str(), arguments.c_str(), c.Swap_on_Archive != 0,
-                              command.redirect && c.is_redirect, "Updating Mail Packet", false);
+  const bool ok = run_program(command.command.c_str(), arguments.c_str(),
+                              {.swap = c.Swap_on_Archive != 0,
+                               .redirect = command.redirect && c.is_redirect,
+                               .title = "Updating Mail Packet"});
   redraw_frame();
   if (!converting) return;
   if (ok && file_exists(packet_path.c_str(), 0)) {

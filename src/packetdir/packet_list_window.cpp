@@ -144,22 +144,22 @@ void PacketList::draw_border(int top_row, int left_col, int bottom_row, int righ
   put_text(bottom_row, right_col - 2 - static_cast<int>(std::strlen(count)), count, normal_attr());
 }
 
-int PacketList::handle_key(KeyCode key) {
+KeyHandling PacketList::handle_key(KeyCode key) {
   switch (key) {
     case 'K':
     case 'k':
       toggle_kill_mark();
-      return kKeyHandled;
+      return KeyHandling::kHandled;
     case 'L':
     case 'l':
       shell_open_quick_menu();
-      return kKeyHandled;
+      return KeyHandling::kHandled;
     case 'R':
     case 'r':
       rename_current();
-      return kKeyHandled;
+      return KeyHandling::kHandled;
     default:
-      return kKeyIgnored;
+      return KeyHandling::kIgnored;
   }
 }
 

@@ -50,7 +50,7 @@ class PacketList : public RowListWindow {
 
   void draw_row(int row, Attribute attr, int is_current) override;
   void draw_border(int top, int left, int bottom, int right) override;
-  int handle_key(KeyCode key) override;
+  KeyHandling handle_key(KeyCode key) override;
 
   void toggle_kill_mark();
   void rename_current();

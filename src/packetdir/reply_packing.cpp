@@ -19,17 +19,17 @@ std::string read_info_line(Handle h) {
 }  // namespace
 
 void replay_info() {
-  Handle h = file_open("info", kOpenRead);
-  if (h < 0) return;
-  const std::string command = read_info_line(h);
-  const std::string packet = read_info_line(h);
-  file_close(h);
+  File h = File::open("info", kOpenRead);
+  if (!h) return;
+  const std::string command = read_info_line(h.get());
+  const std::string packet = read_info_line(h.get());
+  h.close();
   // "info" must go first: the archiver is about to pack every file of this directory.
   file_delete("info");
   if (command.empty() || packet.empty()) return;  // a damaged note: nothing sensible to run
   file_delete(packet.c_str());
   const std::string arguments = packet + " " + "*.*";
-  run_program(command.c_str(), arguments.c_str(), true, false, "", false);
+  run_program(command.c_str(), arguments.c_str(), {.swap = true});
 }
 
 }  // namespace kelpo

@@ -50,8 +50,7 @@ AreaInfoFile::~AreaInfoFile() {
 }
 
 void AreaInfoFile::close() {
-  if (handle_ > 0) file_close(handle_);
-  handle_ = 0;
+  file_.close();
   loaded_ = false;
   path_.clear();
   header_ = InfHeader{};
@@ -65,40 +64,36 @@ int AreaInfoFile::load(const char* path) {
   close();
   if (!path) return 0;
   path_ = path;
-  Handle h = file_open(path, kOpenReadShared);
-  if (h < 0) {
+  File h = File::open(path, kOpenReadShared);
+  if (!h) {
     repair_inf_header(header_);
     return 0;
   }
-  int got = read_inf_header(h, header_);
+  int got = read_inf_header(h.get(), header_);
   repair_inf_header(header_);
-  int32_t length = file_length(h);
-  if (got != kInfHeaderSize || length < 0) {
-    // A truncated header is no information file: nothing of it is used as areas.
-    file_close(h);
-    return 0;
-  }
+  int32_t length = file_length(h.get());
+  // A truncated header is no information file: nothing of it is used as areas.
+  if (got != kInfHeaderSize || length < 0) return 0;
   if (header_.archiver_slot) archivers_take_slot(header_.archiver_slot);
 
   const int count = area_record_count(header_, length);
   index_.resize(count);
   selection_.resize(count);
   if (count > kAreaInfoMemoryLimit) {
-    handle_ = h;
+    file_ = std::move(h);
   } else {
     records_.assign(static_cast<size_t>(count) * kAreaInfoSize, 0);
-    if (count > 0 && (file_seek(h, area_record_offset(header_, 0), 0) < 0 ||
-                      file_read(h, records_.data(), static_cast<int>(records_.size())) !=
+    if (count > 0 && (file_seek(h.get(), area_record_offset(header_, 0), 0) < 0 ||
+                      file_read(h.get(), records_.data(), static_cast<int>(records_.size())) !=
                           static_cast<int>(records_.size()))) {
       // The count came from the file's length, so a short read is a read error: keep no
       // records rather than half-read ones.
       records_.clear();
       index_.clear();
       selection_.clear();
-      file_close(h);
       return 0;
     }
-    file_close(h);
+    h.close();
   }
 
   numeric_ = true;
@@ -124,13 +119,13 @@ int AreaInfoFile::load(const char* path) {
 
 bool AreaInfoFile::read_record_bytes(int index, uint8_t* out) {
   if (index < 0 || index >= count()) return false;
-  if (handle_ <= 0) {
+  if (!file_) {
     if (records_.size() < static_cast<size_t>(index + 1) * kAreaInfoSize) return false;
     std::memcpy(out, records_.data() + static_cast<size_t>(index) * kAreaInfoSize, kAreaInfoSize);
     return true;
   }
-  return file_seek(handle_, area_record_offset(header_, index), 0) >= 0 &&
-         file_read(handle_, out, kAreaInfoSize) == kAreaInfoSize;
+  return file_seek(file_.get(), area_record_offset(header_, index), 0) >= 0 &&
+         file_read(file_.get(), out, kAreaInfoSize) == kAreaInfoSize;
 }
 
 bool AreaInfoFile::read_record(int index, AreaInfo& out) {

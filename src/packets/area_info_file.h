@@ -39,7 +39,7 @@ class AreaInfoFile {
   bool loaded() const { return loaded_; }
   const std::string& path() const { return path_; }
   int count() const { return static_cast<int>(index_.size()); }
-  bool on_demand() const { return handle_ > 0; }
+  bool on_demand() const { return file_.is_open(); }
   // Every area number is a number and none is smaller than the one before: the index is in
   // file order and numbers are compared right-aligned.
   bool numeric_area_numbers() const { return numeric_; }
@@ -78,7 +78,7 @@ class AreaInfoFile {
   bool loaded_ = false;
   std::string path_;
   InfHeader header_;
-  Handle handle_ = 0;              // open while records are read on demand
+  File file_;                      // open while records are read on demand
   std::vector<uint8_t> records_;   // count() * 80 bytes for a file held in memory
   std::vector<IndexEntry> index_;  // sorted by number unless numeric_ (then in file order)
   std::vector<uint16_t> selection_;

@@ -220,9 +220,9 @@ int write_inf_header(Handle h, const InfHeader& header) {
 
 int load_inf_header(const char* path, InfHeader& header) {
   header = InfHeader{};
-  Handle h = file_open(path, kOpenRead);
-  int got = h >= 0 ? read_inf_header(h, header) : -1;
-  if (h >= 0) file_close(h);
+  File h = File::open(path, kOpenRead);
+  int got = h ? read_inf_header(h.get(), header) : -1;
+  h.close();
   if (got < 0) header = InfHeader{};
   repair_inf_header(header);
   return got == kInfHeaderSize ? 1 : 0;

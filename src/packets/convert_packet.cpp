@@ -100,15 +100,15 @@ ConvertResult convert_packet_dir(int kind, const std::string& base_name,
 }
 
 void record_archiver_slot(const std::string& inf, int archiver) {
-  const Handle h = file_open(inf.c_str(), kOpenReadWrite);
-  if (h < 0) return;
+  File h = File::open(inf.c_str(), kOpenReadWrite);
+  if (!h) return;
   std::array<uint8_t, kInfHeaderSize> bytes{};
-  if (file_read(h, bytes.data(), kInfHeaderSize) > 0) {
+  if (file_read(h.get(), bytes.data(), kInfHeaderSize) > 0) {
     bytes[1038] = static_cast<uint8_t>(archiver + 1);
-    file_seek(h, 0, 0);
-    file_write(h, bytes.data(), kInfHeaderSize);
+    file_seek(h.get(), 0, 0);
+    file_write(h.get(), bytes.data(), kInfHeaderSize);
   }
-  file_close(h);
+  h.close();
 }
 
 std::string packet_text_file(const char* base_name, int kind) {

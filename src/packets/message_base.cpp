@@ -39,11 +39,6 @@ void copy_text(char* out, int out_size, const uint8_t* at, int size) {
   out[n] = 0;
 }
 
-void close_handle(Handle& h) {
-  if (h > 0) file_close(h);
-  h = 0;
-}
-
 // Case-blind through the code page's upper-case map, over at most `limit` characters.
 bool same_name(const char* a, const char* b, std::size_t limit) {
   for (std::size_t i = 0; i < limit; ++i) {
@@ -61,19 +56,18 @@ std::string join(const std::string& dir, const std::string& name) {
 
 void read_area_table(MessageBase& base, std::vector<AreaEntry>& areas) {
   const std::string mix = join(base.work_dir(), base.base_name() + ".MIX");
-  const Handle h = file_open(mix.c_str(), kOpenRead);
-  if (h < 0) return;
+  const File h = File::open(mix.c_str(), kOpenRead);
+  if (!h) return;
   const int record_length = std::max<int>(base.header().mix_record_length, kMixRecordMinSize);
   // The whole length counts: a table of more than 64 KB keeps every area.
-  const int32_t length = file_length(h);
+  const int32_t length = file_length(h.get());
   const int32_t count = length > 0 ? length / record_length : 0;
   std::vector<uint8_t> record(static_cast<std::size_t>(record_length));
-  file_seek(h, 0, 0);
+  file_seek(h.get(), 0, 0);
   for (int32_t i = 0; i < count; ++i) {
-    if (file_read(h, record.data(), record_length) != record_length) break;
+    if (file_read(h.get(), record.data(), record_length) != record_length) break;
     areas.push_back(area_entry_from_bytes(record.data(), record_length));
   }
-  file_close(h);
 }
 
 // A fresh Bluewave packet gets its personal mail marked once, in a new status file.
@@ -82,8 +76,7 @@ void mark_personal_mail(MessageBase& base) {
   if (file_exists(xti.c_str(), 0)) return;
   std::vector<uint8_t> table(static_cast<std::size_t>(base.message_count()) * 2, 0);
   const std::string fti = join(base.work_dir(), base.base_name() + ".FTI");
-  const Handle h = file_open(fti.c_str(), kOpenRead);
-  if (h >= 0) {
+  if (const File h = File::open(fti.c_str(), kOpenRead)) {
     std::vector<MixRecord> runs;
     for (const AreaEntry& e : base.areas()) {
       MixRecord m;
@@ -93,13 +86,11 @@ void mark_personal_mail(MessageBase& base) {
       m.fti_offset = e.fti_offset;
       runs.push_back(m);
     }
-    if (mark_personal_messages(h, base.header(), runs, table) > 0) base.set_xti_changed();
-    file_close(h);
+    if (mark_personal_messages(h.get(), base.header(), runs, table) > 0) base.set_xti_changed();
   }
-  const Handle out = file_create(xti.c_str(), 0);
-  if (out < 0) return;
-  if (!table.empty()) file_write(out, table.data(), static_cast<int>(table.size()));
-  file_close(out);
+  const File out = File::create(xti.c_str(), 0);
+  if (!out) return;
+  if (!table.empty()) file_write(out.get(), table.data(), static_cast<int>(table.size()));
 }
 
 // SOUP areas are indexed when they are first entered. That indexing comes with the SOUP
@@ -245,44 +236,40 @@ int open_area(MessageBase& base, const char* name, AreaEntry& entry) {
   const std::string fti_path = join(base.work_dir_, headers);
   const std::string xti_path = join(base.work_dir_, status);
 
-  const Handle text_handle = file_open(text_path.c_str(), kOpenRead);
-  const Handle fti_handle = file_open(fti_path.c_str(), kOpenRead);
-  if (text_handle < 0 || fti_handle < 0) {
-    if (text_handle >= 0) file_close(text_handle);
-    if (fti_handle >= 0) file_close(fti_handle);
-    return 0;
-  }
-  base.text_handle_ = text_handle;
-  base.fti_handle_ = fti_handle;
+  File text_file = File::open(text_path.c_str(), kOpenRead);
+  File fti_file = File::open(fti_path.c_str(), kOpenRead);
+  if (!text_file || !fti_file) return 0;
+  base.text_file_ = std::move(text_file);
+  base.fti_file_ = std::move(fti_file);
   base.open_entry_ = &entry;
 
   base.xti_table_.assign(static_cast<std::size_t>(std::max(base.message_count_, 0)) * 2, 0);
-  Handle xti = -1;
   if (file_exists(xti_path.c_str(), 0)) {
-    xti = file_open(xti_path.c_str(), kOpenReadWrite);
-    if (xti >= 0 && !base.xti_table_.empty())
-      file_read(xti, base.xti_table_.data(), static_cast<int>(base.xti_table_.size()));
+    base.xti_file_ = File::open(xti_path.c_str(), kOpenReadWrite);
+    if (base.xti_file_ && !base.xti_table_.empty())
+      file_read(base.xti_file_.get(), base.xti_table_.data(),
+                static_cast<int>(base.xti_table_.size()));
   } else {
-    xti = file_create(xti_path.c_str(), 0);
+    base.xti_file_ = File::create(xti_path.c_str(), 0);
   }
-  base.xti_handle_ = xti >= 0 ? xti : 0;
   return 1;
 }
 
 void close_area(MessageBase& base) {
-  close_handle(base.fti_handle_);
-  close_handle(base.text_handle_);
-  if (base.xti_handle_ > 0) {
+  base.fti_file_.close();
+  base.text_file_.close();
+  if (base.xti_file_) {
+    const Handle xti = base.xti_file_.get();
     const int size = static_cast<int>(base.xti_table_.size());
     if (!base.xti_changed_) {
       std::vector<uint8_t> on_disk(static_cast<std::size_t>(size));
-      file_seek(base.xti_handle_, 0, 0);
-      const int got = size > 0 ? file_read(base.xti_handle_, on_disk.data(), size) : 0;
+      file_seek(xti, 0, 0);
+      const int got = size > 0 ? file_read(xti, on_disk.data(), size) : 0;
       if (got < size || on_disk != base.xti_table_) base.xti_changed_ = true;
     }
-    file_seek(base.xti_handle_, 0, 0);
-    if (size > 0) file_write(base.xti_handle_, base.xti_table_.data(), size);
-    close_handle(base.xti_handle_);
+    file_seek(xti, 0, 0);
+    if (size > 0) file_write(xti, base.xti_table_.data(), size);
+    base.xti_file_.close();
   }
   base.xti_table_.clear();
   base.open_entry_ = nullptr;

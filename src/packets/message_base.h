@@ -69,9 +69,9 @@ class MessageBase {
   int personal_count() const { return personal_count_; }
 
   // The open area's files; 0 when none is open.
-  Handle fti_handle() const { return fti_handle_; }
-  Handle text_handle() const { return text_handle_; }
-  Handle xti_handle() const { return xti_handle_; }
+  Handle fti_handle() const { return handle_or_zero(fti_file_); }
+  Handle text_handle() const { return handle_or_zero(text_file_); }
+  Handle xti_handle() const { return handle_or_zero(xti_file_); }
   const AreaEntry* open_entry() const { return open_entry_; }
 
   // Two status bytes per message: of the whole packet, or for SOUP of the open area.
@@ -103,9 +103,11 @@ class MessageBase {
   std::unique_ptr<AreaInfoFile> area_info_;
   std::vector<AreaEntry> areas_;
   std::vector<uint8_t> xti_table_;
-  Handle fti_handle_ = 0;
-  Handle text_handle_ = 0;
-  Handle xti_handle_ = 0;
+  static Handle handle_or_zero(const File& f) { return f ? f.get() : 0; }
+
+  File fti_file_;
+  File text_file_;
+  File xti_file_;
   const AreaEntry* open_entry_ = nullptr;
   int message_count_ = 0;
   int personal_count_ = 0;

@@ -26,20 +26,6 @@ constexpr int32_t kMaxMessages = 65535;
 constexpr int32_t kMaxConferences = 65534;
 constexpr std::size_t kFtiWriteBlock = 64 * 1024;
 
-// control.dat is read with the plain line reader whatever a caller set before.
-class PlainLines {
- public:
-  PlainLines() : end_(set_line_end(10)), limit_(set_line_limit(512)) {}
-  ~PlainLines() {
-    set_line_end(end_);
-    set_line_limit(limit_);
-  }
-
- private:
-  int end_;
-  int limit_;
-};
-
 // The next line, or false at the end of the file (a last line without its line end counts).
 bool next_line(Handle h, char* buffer) {
   buffer[0] = 0;
@@ -89,13 +75,10 @@ int32_t convert_control_dat(const char* control_path, const char* inf_path,
   char date[32] = {}, time[32] = {};
   file_date_text(control_path, date);
   file_time_text(control_path, time);
-  Handle in = file_open(control_path, kOpenRead);
-  HandleCloser close_in{in};
-  if (in < 0) return 0;
-  Handle out = file_create(inf_path, 0);
-  HandleCloser close_out{out};
-  if (out < 0) return 0;
-  PlainLines plain;
+  File in = File::open(control_path, kOpenRead);
+  if (!in) return 0;
+  File out = File::create(inf_path, 0);
+  if (!out) return 0;
 
   InfHeader header;
   header.header_length = kInfHeaderSize;
@@ -106,7 +89,7 @@ int32_t convert_control_dat(const char* control_path, const char* inf_path,
   header.longest_subject = 25;
 
   char line[2049];
-  for (int n = 1; n <= 10 && next_line(in, line); ++n) {
+  for (int n = 1; n <= 10 && next_line(in.get(), line); ++n) {
     switch (n) {
       case 1:
         u4ncpy(header.system_name, line, sizeof header.system_name);
@@ -134,39 +117,39 @@ int32_t convert_control_dat(const char* control_path, const char* inf_path,
     }
   }
   auto header_bytes = inf_header_bytes(header);
-  if (file_write(out, header_bytes.data(), kInfHeaderSize) != kInfHeaderSize) return 0;
+  if (file_write(out.get(), header_bytes.data(), kInfHeaderSize) != kInfHeaderSize) return 0;
   int32_t written = kInfHeaderSize;
 
-  if (!write_area(out, "#", "#", "PERSONAL MAIL(INCOMING)", 28)) return 0;
+  if (!write_area(out.get(), "#", "#", "PERSONAL MAIL(INCOMING)", 28)) return 0;
   written += kAreaInfoSize;
   // Line 11 holds the number of conferences minus one.
   int64_t conferences = 0;
-  if (next_line(in, line)) conferences = static_cast<int64_t>(text_to_number(line)) + 1;
+  if (next_line(in.get(), line)) conferences = static_cast<int64_t>(text_to_number(line)) + 1;
   int64_t kept = 0;
   for (int64_t i = 0; i < conferences; ++i) {
     char number[2049];
-    if (!next_line(in, number)) break;  // the list ends early: keep what it gave
-    next_line(in, line);
+    if (!next_line(in.get(), number)) break;  // the list ends early: keep what it gave
+    next_line(in.get(), line);
     if (kept == kMaxConferences) continue;  // read past the rest of the list
     trim_right(number, nullptr);
-    if (!write_area(out, number, number, line, 60)) return 0;
+    if (!write_area(out.get(), number, number, line, 60)) return 0;
     written += kAreaInfoSize;
     ++kept;
   }
   if (conferences > kMaxConferences && kept == kMaxConferences && notice)
     notice(qwk_too_many_conferences_text());
 
-  if (!file_at_end(in)) {
+  if (!file_at_end(in.get())) {
     int slot = 0;
-    for (int n = 0; n < 3 && next_line(in, line); ++n)
+    for (int n = 0; n < 3 && next_line(in.get(), line); ++n)
       if (plain_packet_file_name(line, header.readerfiles[slot])) ++slot;
     header_bytes = inf_header_bytes(header);
-    if (file_seek(out, 0, 0) != 0 ||
-        file_write(out, header_bytes.data(), kInfHeaderSize) != kInfHeaderSize)
+    if (file_seek(out.get(), 0, 0) != 0 ||
+        file_write(out.get(), header_bytes.data(), kInfHeaderSize) != kInfHeaderSize)
       return 0;
   }
-  close_in.close();
-  if (!close_out.close()) written = 0;
+  in.close();
+  if (!out.close()) written = 0;
   if (written > 0) set_date_like(inf_path, date, time);
   return written;
 }
@@ -178,21 +161,20 @@ int index_messages_dat(const char* messages_path, const char* base_name, const I
   // Without settings only the login name marks personal mail.
   static const ConfigRecord no_aliases = zeroed_config_record();
   const ConfigRecord& aliases = settings ? *settings : no_aliases;
-  Handle in = file_open(messages_path, kOpenRead);
-  HandleCloser close_in{in};
-  if (in < 0) return 0;
-  Handle fti = file_create((base + ".fti").c_str(), 0);
-  HandleCloser close_fti{fti};
-  if (fti < 0) return 0;
-  Handle mix = file_create((base + ".mix").c_str(), 0);
-  HandleCloser close_mix{mix};
-  if (mix < 0) return 0;
+  File in = File::open(messages_path, kOpenRead);
+  if (!in) return 0;
+  File fti = File::create((base + ".fti").c_str(), 0);
+  if (!fti) return 0;
+  File mix = File::create((base + ".mix").c_str(), 0);
+  if (!mix) return 0;
 
-  const int64_t in_length = file_length(in);
+  const int64_t in_length = file_length(in.get());
   const int32_t limit = header.total_messages;
   std::array<uint8_t, kQwkBlockSize> block{};
-  auto read_block = [&] { return file_read(in, block.data(), kQwkBlockSize) == kQwkBlockSize; };
-  bool have = file_seek(in, kQwkBlockSize, 0) == kQwkBlockSize && read_block();
+  auto read_block = [&] {
+    return file_read(in.get(), block.data(), kQwkBlockSize) == kQwkBlockSize;
+  };
+  bool have = file_seek(in.get(), kQwkBlockSize, 0) == kQwkBlockSize && read_block();
 
   int32_t indexed = 0;
   uint32_t fti_written = 0;
@@ -203,7 +185,7 @@ int index_messages_dat(const char* messages_path, const char* base_name, const I
   auto flush_pending = [&] {
     if (pending.empty()) return;
     const int n = static_cast<int>(pending.size());
-    if (file_write(fti, pending.data(), n) != n) writes_ok = false;
+    if (file_write(fti.get(), pending.data(), n) != n) writes_ok = false;
     pending.clear();
   };
   bool stop = false;
@@ -234,7 +216,7 @@ int index_messages_dat(const char* messages_path, const char* base_name, const I
       u4ncpy(record.subject, fields.subject_as_is, sizeof record.subject);
       qwk_fti_date(block.data(), record.date, sizeof record.date);
       record.message_number = static_cast<uint16_t>(qwk_number(block.data() + 1, 7));
-      const int64_t text_offset = file_tell(in);
+      const int64_t text_offset = file_tell(in.get());
       const int64_t blocks = std::max<int32_t>(qwk_number(block.data() + 116, 6), 1);
       const int64_t text_length = (blocks - 1) * kQwkBlockSize;
       record.text_offset = static_cast<uint32_t>(text_offset);
@@ -253,28 +235,23 @@ int index_messages_dat(const char* messages_path, const char* base_name, const I
       ++run.total_messages;
       if (is_personal(aliases, header, record.to)) ++run.personal_messages;
       const int64_t next = text_offset + text_length;
-      have =
-          next <= INT32_MAX && file_seek(in, static_cast<int32_t>(next), 0) == next && read_block();
+      have = next <= INT32_MAX && file_seek(in.get(), static_cast<int32_t>(next), 0) == next &&
+             read_block();
       if (progress) progress();
     }
     if (run.total_messages > 0) {
       u4ncpy(run.area_number, std::to_string(conference).c_str(), sizeof run.area_number);
       std::array<uint8_t, kMixRecordSize> bytes{};
       mix_record_to_bytes(run, bytes);
-      if (file_write(mix, bytes.data(), kMixRecordSize) != kMixRecordSize) writes_ok = false;
+      if (file_write(mix.get(), bytes.data(), kMixRecordSize) != kMixRecordSize) writes_ok = false;
     }
     if (limit != 0 && indexed >= limit) stop = true;
   }
   flush_pending();
-  if (!close_fti.close()) writes_ok = false;
-  if (!close_mix.close()) writes_ok = false;
+  if (!fti.close()) writes_ok = false;
+  if (!mix.close()) writes_ok = false;
   // Every write counts: a full disk in the middle is a failure even if a later write fits.
   return indexed == 0 || writes_ok ? 1 : 0;
-}
-
-QwkLineEnds::QwkLineEnds() : previous_(set_line_end(kQwkLineEnd)) {}
-QwkLineEnds::~QwkLineEnds() {
-  set_line_end(previous_);
 }
 
 }  // namespace kelpo

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "storage/file_layer.h"
+
 namespace kelpo {
 
 struct ConfigRecord;
@@ -40,16 +42,7 @@ int index_messages_dat(const char* messages_path, const char* base_name, const I
                        const QwkNotice& notice = qwk_notice_box,
                        const ConfigRecord* settings = nullptr);
 
-// While one is alive the line reader ends lines at byte 227, as QWK texts do.
-class QwkLineEnds {
- public:
-  QwkLineEnds();
-  ~QwkLineEnds();
-  QwkLineEnds(const QwkLineEnds&) = delete;
-  QwkLineEnds& operator=(const QwkLineEnds&) = delete;
-
- private:
-  int previous_;
-};
+// The line reader's rules for a QWK message text: lines end at byte 227.
+inline constexpr LineRules kQwkLineRules{.end = kQwkLineEnd};
 
 }  // namespace kelpo

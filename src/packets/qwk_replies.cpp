@@ -21,13 +21,12 @@ namespace {
 constexpr int32_t kMaxReplies = 99999;
 
 bool read_whole(const char* name, std::string& bytes) {
-  Handle h = file_open(name, kOpenRead);
-  if (h < 0) return false;
-  HandleCloser close{h};
-  const int32_t length = file_length(h);
+  File h = File::open(name, kOpenRead);
+  if (!h) return false;
+  const int32_t length = file_length(h.get());
   if (length < 0) return false;
   bytes.assign(static_cast<std::size_t>(length), '\0');
-  return length == 0 || file_read(h, bytes.data(), length) == length;
+  return length == 0 || file_read(h.get(), bytes.data(), length) == length;
 }
 
 // The text as QWK carries it: lines split at LF (CR dropped, NUL shown as a blank, as the line
@@ -81,24 +80,22 @@ const char* qwk_too_many_replies_text() {
 }
 
 int write_qwk_replies(const char* index_path, const char* target_path, const char* bbs_id) {
-  Handle index = file_open(index_path, kOpenRead);
-  HandleCloser close_index{index};
-  if (index < 0) return 0;
-  Handle out = file_create(target_path, 0);
-  HandleCloser close_out{out};
-  if (out < 0) return 0;
+  File index = File::open(index_path, kOpenRead);
+  if (!index) return 0;
+  File out = File::create(target_path, 0);
+  if (!out) return 0;
 
   std::array<uint8_t, kQwkBlockSize> first;
   put_qwk_text(first.data(), kQwkBlockSize, bbs_id);
-  if (file_write(out, first.data(), kQwkBlockSize) != kQwkBlockSize) return 0;
+  if (file_write(out.get(), first.data(), kQwkBlockSize) != kQwkBlockSize) return 0;
 
   ReplyIndexHeader header;
   // An index without a whole header holds no replies.
-  if (!read_reply_index_header(index, header)) return close_out.close() ? 1 : 0;
-  const int32_t count = stored_reply_count(header, file_length(index));
+  if (!read_reply_index_header(index.get(), header)) return out.close() ? 1 : 0;
+  const int32_t count = stored_reply_count(header, file_length(index.get()));
   for (int32_t n = 0; n < count; ++n) {
     StoredReply reply;
-    if (!read_stored_reply(index, header, n, reply)) break;
+    if (!read_stored_reply(index.get(), header, n, reply)) break;
     // The name comes from an index that may have travelled in a packet: only a plain name of
     // the current directory is opened (and deleted); a name with a directory part is refused.
     char name[13];
@@ -112,37 +109,35 @@ int write_qwk_replies(const char* index_path, const char* target_path, const cha
     const int32_t blocks = static_cast<int32_t>(padded / kQwkBlockSize) + 1;
     const auto block = reply_header_block(reply, blocks);
     message.insert(0, reinterpret_cast<const char*>(block.data()), kQwkBlockSize);
-    if (file_write(out, message.data(), static_cast<int>(message.size())) !=
+    if (file_write(out.get(), message.data(), static_cast<int>(message.size())) !=
         static_cast<int>(message.size()))
       return 0;
     file_delete(name);
   }
-  return close_out.close() ? 1 : 0;
+  return out.close() ? 1 : 0;
 }
 
 int read_qwk_replies(const char* source_path, const char* index_path, const InfHeader& inf,
                      const QwkNotice& notice) {
-  Handle in = file_open(source_path, kOpenRead);
-  HandleCloser close_in{in};
-  if (in < 0) return 0;
-  Handle index = file_create(index_path, 0);
-  HandleCloser close_index{index};
-  if (index < 0) return 0;
+  File in = File::open(source_path, kOpenRead);
+  if (!in) return 0;
+  File index = File::create(index_path, 0);
+  if (!index) return 0;
 
   ReplyIndexHeader header;
   header.header_length = kReplyIndexHeaderSize;
   header.record_length = kStoredReplySize;
   u4ncpy(header.login_name, inf.login_name, sizeof header.login_name);
   u4ncpy(header.alias_name, inf.alias_name, sizeof header.alias_name);
-  if (!write_reply_index_header(index, header)) return 0;
+  if (!write_reply_index_header(index.get(), header)) return 0;
 
-  const int64_t length = file_length(in);
+  const int64_t length = file_length(in.get());
   int64_t at = kQwkBlockSize;
   int32_t count = 0;
   std::array<uint8_t, kQwkBlockSize> block{};
   while (at + kQwkBlockSize <= length) {
-    if (file_seek(in, static_cast<int32_t>(at), 0) != at ||
-        file_read(in, block.data(), kQwkBlockSize) != kQwkBlockSize)
+    if (file_seek(in.get(), static_cast<int32_t>(at), 0) != at ||
+        file_read(in.get(), block.data(), kQwkBlockSize) != kQwkBlockSize)
       break;
     // Every message moves on by at least its header, whatever its block count says.
     const int64_t blocks = std::max<int32_t>(qwk_number(block.data() + 116, 6), 1);
@@ -173,8 +168,8 @@ int read_qwk_replies(const char* source_path, const char* index_path, const InfH
     u4ncpy(reply.text_file, name.c_str(), sizeof reply.text_file);
 
     std::string text(static_cast<std::size_t>(std::max<int64_t>(text_end - text_at, 0)), '\0');
-    if (!text.empty() && (file_seek(in, static_cast<int32_t>(text_at), 0) != text_at ||
-                          file_read(in, text.data(), static_cast<int>(text.size())) !=
+    if (!text.empty() && (file_seek(in.get(), static_cast<int32_t>(text_at), 0) != text_at ||
+                          file_read(in.get(), text.data(), static_cast<int>(text.size())) !=
                               static_cast<int>(text.size())))
       text.clear();
     while (!text.empty() && text.back() == ' ') text.pop_back();
@@ -186,18 +181,18 @@ int read_qwk_replies(const char* source_path, const char* index_path, const InfH
       else
         converted += c;
     }
-    Handle out = file_create(name.c_str(), 0);
-    if (out < 0) return 0;
-    const bool wrote = converted.empty() ||
-                       file_write(out, converted.data(), static_cast<int>(converted.size())) ==
-                           static_cast<int>(converted.size());
-    if (!file_close(out) || !wrote) return 0;
+    File out = File::create(name.c_str(), 0);
+    if (!out) return 0;
+    const bool wrote = converted.empty() || file_write(out.get(), converted.data(),
+                                                       static_cast<int>(converted.size())) ==
+                                                static_cast<int>(converted.size());
+    if (!out.close() || !wrote) return 0;
 
     std::array<uint8_t, kStoredReplySize> record{};
     stored_reply_to_bytes(reply, record);
-    if (file_write(index, record.data(), kStoredReplySize) != kStoredReplySize) return 0;
+    if (file_write(index.get(), record.data(), kStoredReplySize) != kStoredReplySize) return 0;
   }
-  return close_index.close() ? 1 : 0;
+  return index.close() ? 1 : 0;
 }
 
 }  // namespace kelpo

@@ -14,6 +14,7 @@
 #include "storage/file_layer.h"
 #include "text/text_utils.h"
 #include "tui/prompts.h"
+#include "tui/saved_screen.h"
 #include "tui/shell_hooks.h"
 
 namespace kelpo {
@@ -97,15 +98,11 @@ KeyCode AreaConfigList::run_saved(const char* status) {
   ensure_placed();
   const int last_row = screen_last_row();
   // the window with its shadow, and the status row the list writes its keys on
-  const int window_saved =
-      save_region(outer_top(), outer_left(), std::min(outer_bottom() + 1, last_row),
-                  std::min(outer_right() + 1, screen_last_col())) != 0;
-  const int status_saved = save_region(last_row, 0, last_row, screen_last_col()) != 0;
+  const SavedScreen window(outer_top(), outer_left(), std::min(outer_bottom() + 1, last_row),
+                           std::min(outer_right() + 1, screen_last_col()));
+  const SavedScreen status_row(last_row, 0, last_row, screen_last_col());
   shell_show_status(status);
-  const KeyCode key = run();
-  if (status_saved) restore_region();
-  if (window_saved) restore_region();
-  return key;
+  return run();
 }
 
 KeyCode AreaConfigList::pick_area() {
@@ -192,30 +189,30 @@ void AreaConfigList::search(bool ask) {
   show_record(hit, true);
 }
 
-int AreaConfigList::handle_key(KeyCode key) {
+KeyHandling AreaConfigList::handle_key(KeyCode key) {
   switch (key) {
     case 's':
     case 'S':
       search(true);
-      return kKeyHandled;
+      return KeyHandling::kHandled;
     case 'n':
     case 'N':
       search(false);
-      return kKeyHandled;
+      return KeyHandling::kHandled;
     case key::kSpace:
-      if (mode_ != kSelect) return kKeyIgnored;
+      if (mode_ != kSelect) return KeyHandling::kIgnored;
       if (has_current()) {
         info_.set_selection(current(), info_.selection(current()) ^ kAreaScanned);
         selection_changed_ = true;
         draw_line(1);
       }
-      return kKeyHandled;
+      return KeyHandling::kHandled;
     case key::kEnter:
       // Only Esc ends select mode; an empty list offers nothing to choose.
-      if (mode_ == kSelect || !has_current()) return kKeyHandled;
-      return kKeyIgnored;
+      if (mode_ == kSelect || !has_current()) return KeyHandling::kHandled;
+      return KeyHandling::kIgnored;
     default:
-      return kKeyIgnored;
+      return KeyHandling::kIgnored;
   }
 }
 

@@ -59,31 +59,31 @@ void AreaListWindow::point_area_config_at_current() {
   if (info.echo_tag[0]) host_area_list().move_to_tag(info.echo_tag);
 }
 
-int AreaListWindow::handle_key(KeyCode key) {
+KeyHandling AreaListWindow::handle_key(KeyCode key) {
   if (key == key::kF1) {
     shell_view_help_topic("HELPVIEW.001", " Help ");
-    return kKeyHandled;
+    return KeyHandling::kHandled;
   }
   switch (key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key) {
     case 'E':
     case 'I':
-      if (!current_entry()) return kKeyHandled;  // no area to write in
+      if (!current_entry()) return KeyHandling::kHandled;  // no area to write in
       point_area_config_at_current();
       not_available_yet();
-      return kKeyHandled;
+      return KeyHandling::kHandled;
     case 'B':
     case 'N':
     case 'S':
       not_available_yet();
-      return kKeyHandled;
+      return KeyHandling::kHandled;
     case 'L':
       shell_open_quick_menu();
-      return kKeyHandled;
+      return KeyHandling::kHandled;
     case 'P':
       if (reader_) reader_->personal_mail_list();
-      return kKeyHandled;
+      return KeyHandling::kHandled;
     default:
-      return kKeyIgnored;
+      return KeyHandling::kIgnored;
   }
 }
 

@@ -21,7 +21,7 @@ class AreaListWindow : public RowListWindow {
 
   void draw_title() override;
   void draw_border(int top, int left, int bottom, int right) override;
-  int handle_key(KeyCode key) override;
+  KeyHandling handle_key(KeyCode key) override;
   void draw_row(int row, Attribute attr, int is_current) override;
 
  private:

@@ -8,6 +8,7 @@
 #include "storage/fsort2.h"
 #include "text/text_utils.h"
 #include "tui/prompts.h"
+#include "tui/saved_screen.h"
 #include "tui/screen.h"
 #include "tui/shell_hooks.h"
 
@@ -23,23 +24,12 @@ constexpr uint16_t kNotBuilt = 0xFFFF;
 constexpr int kMostListed = 0xFFFF;
 constexpr int kKeyLookInterval = 256;
 
-// The notice of a long step in a band across the middle of the screen, put back afterwards.
-class MiddleBand {
- public:
-  MiddleBand() {
-    const int middle = screen_last_row() / 2;
-    saved_ = save_region(std::max(middle - 3, 0), 0, std::min(middle + 2, screen_last_row()),
-                         screen_last_col()) != 0;
-  }
-  ~MiddleBand() {
-    if (saved_) restore_region();
-  }
-  MiddleBand(const MiddleBand&) = delete;
-  MiddleBand& operator=(const MiddleBand&) = delete;
-
- private:
-  bool saved_ = false;
-};
+// The notice of a long step goes in a band across the middle of the screen, put back afterwards.
+SavedScreen saved_middle_band() {
+  const int middle = screen_last_row() / 2;
+  return SavedScreen(std::max(middle - 3, 0), 0, std::min(middle + 2, screen_last_row()),
+                     screen_last_col());
+}
 
 BusyIndicator* sort_spinner = nullptr;
 void turn_sort_spinner() {
@@ -114,7 +104,7 @@ int MessageIndex::fill(uint32_t first_offset, int records, const MessageFilter& 
 
   std::vector<uint32_t> taken;
   {
-    MiddleBand band;
+    const SavedScreen band = saved_middle_band();
     message_box(kGathering, kNoticeAttr);
     for (int i = 0; i < records && static_cast<int>(taken.size()) < kMostListed; ++i) {
       const uint32_t offset = first_offset + static_cast<uint32_t>(i) * length;
@@ -167,7 +157,7 @@ void MessageIndex::build_order(int order) {
   }
   int sorted = 1;
   if (n > 0 && base_) {
-    MiddleBand band;
+    const SavedScreen band = saved_middle_band();
     message_box(kSorting, kNoticeAttr);
     BusyIndicator spinner = busy_create(kSorting, kNoticeAttr);
     sort_spinner = &spinner;

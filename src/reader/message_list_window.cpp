@@ -148,16 +148,16 @@ void MessageListWindow::toggle_list_mark() {
   line_down();  // stays on the last row rather than wrapping
 }
 
-int MessageListWindow::handle_key(KeyCode key) {
+KeyHandling MessageListWindow::handle_key(KeyCode key) {
   switch (key) {
     case key::kF1:
       shell_view_help_topic("HELPVIEW.002", " Help ");
-      return kKeyHandled;
+      return KeyHandling::kHandled;
     case key::kF9:
       change_order();
-      return kKeyHandled;
+      return KeyHandling::kHandled;
     case key::kEnter:
-      return has_current() ? kKeyIgnored : kKeyHandled;
+      return has_current() ? KeyHandling::kIgnored : KeyHandling::kHandled;
     default:
       break;
   }
@@ -165,21 +165,21 @@ int MessageListWindow::handle_key(KeyCode key) {
     case 'E':
     case 'I':
       not_available_yet();
-      return kKeyHandled;
+      return KeyHandling::kHandled;
     case 'K':
       toggle_del_mark();
-      return kKeyHandled;
+      return KeyHandling::kHandled;
     case 'L':
       shell_open_quick_menu();
-      return kKeyHandled;
+      return KeyHandling::kHandled;
     case 'M':
       toggle_list_mark();
-      return kKeyHandled;
+      return KeyHandling::kHandled;
     case 'W':
       save_marked_messages(*this);
-      return kKeyHandled;
+      return KeyHandling::kHandled;
     default:
-      return kKeyIgnored;
+      return KeyHandling::kIgnored;
   }
 }
 

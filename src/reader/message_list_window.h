@@ -61,7 +61,7 @@ class MessageListWindow : public RowListWindow, public MessageSequence {
 
   void draw_title() override;
   void draw_border(int top, int left, int bottom, int right) override;
-  int handle_key(KeyCode key) override;
+  KeyHandling handle_key(KeyCode key) override;
   void draw_row(int row, Attribute attr, int is_current) override;
 
   // For the viewer.

@@ -12,6 +12,7 @@
 #include "settings/program_files.h"
 #include "text/text_utils.h"
 #include "tui/prompts.h"
+#include "tui/saved_screen.h"
 #include "tui/shell_hooks.h"
 
 namespace kelpo {
@@ -237,9 +238,9 @@ void MessageViewer::draw_header_block() {
 
 // --- the viewing loop ---
 
-int MessageViewer::view(MessageSequence& list) {
+ViewEnd MessageViewer::view(MessageSequence& list) {
   list_ = &list;
-  if (list.message_total() <= 0) return kViewLeft;
+  if (list.message_total() <= 0) return ViewEnd::kLeft;
   kind_ = config().packet_type;
   const ConfigRecord& c = config();
   init(kTextTop, 0, screen_last_row() - 1, screen_last_col(), c.msg_text, ui_colors.list_bar,
@@ -248,10 +249,10 @@ int MessageViewer::view(MessageSequence& list) {
   set_header_block(is_rfc_kind(kind_));
   set_bar_shown(false);
 
-  save_region(0, 0, screen_last_row(), screen_last_col());
-  int result = kViewLeft;
+  SavedScreen screen;
+  ViewEnd result = ViewEnd::kLeft;
   for (;;) {
-    result = kViewLeft;
+    result = ViewEnd::kLeft;
     if (!read_current_header()) {
       show_message("The header of this message cannot be read from the packet");
       break;
@@ -290,15 +291,15 @@ int MessageViewer::view(MessageSequence& list) {
       case key::kEnter:
       case key::kSpace:
         step = 1;
-        result = kViewPastLast;
+        result = ViewEnd::kPastLast;
         break;
       case key::kLeft:
         step = -1;
-        result = kViewBeforeFirst;
+        result = ViewEnd::kBeforeFirst;
         break;
       case key::kEsc:
       case key::kIns:
-        result = kViewLeft;
+        result = ViewEnd::kLeft;
         break;
       default:  // Tab and the rest show the message under the bar again from the top
         break;
@@ -309,7 +310,6 @@ int MessageViewer::view(MessageSequence& list) {
       break;
     }
   }
-  restore_region();
   return result;
 }
 
@@ -319,7 +319,7 @@ void MessageViewer::toggle_mark(uint8_t mask) {
   draw_header_block();
 }
 
-int MessageViewer::view_key(KeyCode key) {
+KeyHandling MessageViewer::view_key(KeyCode key) {
   KeyCode k = key;
   if (k >= 'a' && k <= 'z') k = static_cast<KeyCode>(k - 'a' + 'A');
   // A command that draws over the view: the view is put back afterwards.
@@ -327,36 +327,36 @@ int MessageViewer::view_key(KeyCode key) {
     save_view_screen();
     command();
     restore_view_screen();
-    return kKeyHandled;
+    return KeyHandling::kHandled;
   };
   switch (k) {
     case key::kRight:
     case key::kLeft:
     case key::kTab:
     case key::kIns:
-      return kKeyEndsRun;
+      return KeyHandling::kEndsRun;
     case key::kSpace:
-      return at_end() ? kKeyEndsRun : kKeyIgnored;
+      return at_end() ? KeyHandling::kEndsRun : KeyHandling::kIgnored;
     case key::kF1:
       return over_view([] { shell_view_help_topic("HELPVIEW.003", " Help "); });
     case 'K':
       toggle_mark(kXtiDelMark);
-      return kKeyHandled;
+      return KeyHandling::kHandled;
     case key::kAltP:
       toggle_mark(kXtiPrintMark);
-      return kKeyHandled;
+      return KeyHandling::kHandled;
     case key::kAltS:
       toggle_mark(kXtiSaveMark);
-      return kKeyHandled;
+      return KeyHandling::kHandled;
     case 'L':
       return over_view([] { shell_open_quick_menu(); });
     case key::kAltJ:
       return over_view([] { shell_dos_shell(); });
     case 'H':
-      if (!is_rfc_kind(kind_)) return kKeyHandled;
+      if (!is_rfc_kind(kind_)) return KeyHandling::kHandled;
       return over_view([] { not_available_yet(); });
     case 'T':
-      if (!tagline_file_in_use()) return kKeyHandled;
+      if (!tagline_file_in_use()) return KeyHandling::kHandled;
       return over_view([] { not_available_yet(); });
     case 'A':
     case 'D':
@@ -373,7 +373,7 @@ int MessageViewer::view_key(KeyCode key) {
     case key::kAltG:
       return over_view([] { not_available_yet(); });
     default:
-      return kKeyIgnored;
+      return KeyHandling::kIgnored;
   }
 }
 

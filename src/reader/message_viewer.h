@@ -29,10 +29,12 @@ class MessageSequence {
   virtual bool step_message(int direction) = 0;
 };
 
-// Results of MessageViewer::view.
-inline constexpr int kViewPastLast = 13;
-inline constexpr int kViewBeforeFirst = 19;
-inline constexpr int kViewLeft = 27;
+// How MessageViewer::view ended.
+enum class ViewEnd {
+  kPastLast,     // stepped past the last message
+  kBeforeFirst,  // stepped before the first
+  kLeft,         // Esc or Ins, or the message could not be loaded
+};
 
 class MessageViewer : public TextPageView {
  public:
@@ -42,10 +44,9 @@ class MessageViewer : public TextPageView {
   void set_base(MessageBase* base) { base_ = base; }
   MessageBase* base() const { return base_; }
 
-  // The viewing loop, from the message under the list's bar: kViewPastLast when the user
-  // stepped past the last message, kViewBeforeFirst before the first, kViewLeft for Esc (and
-  // when the message cannot be loaded). The screen is put back as it was.
-  int view(MessageSequence& list);
+  // The viewing loop, from the message under the list's bar, until the user leaves it or
+  // steps past either end. The screen is put back as it was.
+  ViewEnd view(MessageSequence& list);
 
   // Writes the printable header of the current message (CR LF line ends); 1 when all was
   // written.
@@ -68,7 +69,7 @@ class MessageViewer : public TextPageView {
   void draw_header_block();
   void show_view_status();
 
-  int view_key(KeyCode key) override;
+  KeyHandling view_key(KeyCode key) override;
 
  private:
   // Partial: memory ran short; damaged: the text file ends before the message does.

@@ -41,8 +41,8 @@ void offline_config_header_bytes(const InfHeader& header, uint8_t out[kOfflineCo
 
 int write_offline_config(const char* path, AreaInfoFile& info) {
   if (!path || !path[0]) return -1;
-  const Handle h = file_create(path, 0);
-  if (h < 0) return -1;
+  File h = File::create(path, 0);
+  if (!h) return -1;
   bool ok = true;
   bool header_written = false;
   for (int i = 0; ok && i < info.count(); ++i) {
@@ -55,14 +55,14 @@ int write_offline_config(const char* path, AreaInfoFile& info) {
     if (!header_written) {
       uint8_t head[kOfflineConfigHeaderSize];
       offline_config_header_bytes(info.header(), head);
-      ok = file_write(h, head, sizeof head) == static_cast<int>(sizeof head);
+      ok = file_write(h.get(), head, sizeof head) == static_cast<int>(sizeof head);
       header_written = true;
     }
     uint8_t tag[kOfflineConfigAreaSize] = {};
     std::memcpy(tag, area.echo_tag, strnlen(area.echo_tag, sizeof area.echo_tag));
-    if (ok) ok = file_write(h, tag, sizeof tag) == static_cast<int>(sizeof tag);
+    if (ok) ok = file_write(h.get(), tag, sizeof tag) == static_cast<int>(sizeof tag);
   }
-  if (file_close(h) < 0) ok = false;
+  if (!h.close()) ok = false;
   // A partial file would send the board a wrong area list: none is better.
   if (!ok || !header_written) file_delete(path);
   if (!ok) return -1;

@@ -116,9 +116,9 @@ void PacketReader::read_areas() {
     if (!can_open(base_->areas()[static_cast<std::size_t>(index)])) continue;
     Start start = Start::kList;
     for (;;) {
-      const int result = read_area(index, start);
-      if (result != kViewPastLast && result != kViewBeforeFirst) break;
-      const int direction = result == kViewPastLast ? 1 : -1;
+      const ViewEnd result = read_area(index, start);
+      if (result == ViewEnd::kLeft) break;
+      const int direction = result == ViewEnd::kPastLast ? 1 : -1;
       const int next = next_area(index, direction);
       if (next < 0) break;
       area_list_->move_to_area(next);
@@ -139,20 +139,20 @@ int PacketReader::next_area(int index, int direction) const {
   return -1;
 }
 
-int PacketReader::read_area(int index, Start start) {
+ViewEnd PacketReader::read_area(int index, Start start) {
   AreaEntry& entry = base_->areas()[static_cast<std::size_t>(index)];
   if (open_area(*base_, base_->base_name().c_str(), entry) != 1) {
     // A SOUP area of an unknown mode has said why already.
     const bool told =
         base_->kind() == kPacketSoup && (!entry.mode[0] || !std::strchr("ubBmM", entry.mode[0]));
     if (!told) show_message("The messages of this area cannot be read from the packet");
-    return key::kEsc;
+    return ViewEnd::kLeft;
   }
   const int records = base_->kind() == kPacketSoup ? base_->message_count() : entry.total;
-  int result = key::kEsc;
+  ViewEnd result = ViewEnd::kLeft;
   if (message_list_->fill(entry.fti_offset, records) == 0 && start != Start::kList) {
     // Nothing to view here: reading goes on in the same direction.
-    result = start == Start::kFirstMessage ? kViewPastLast : kViewBeforeFirst;
+    result = start == Start::kFirstMessage ? ViewEnd::kPastLast : ViewEnd::kBeforeFirst;
   } else {
     result = browse(*message_list_, start, false);
   }
@@ -160,15 +160,15 @@ int PacketReader::read_area(int index, Start start) {
   return result;
 }
 
-int PacketReader::browse(MessageListWindow& list, Start start, bool stay_in_list) {
+ViewEnd PacketReader::browse(MessageListWindow& list, Start start, bool stay_in_list) {
   SavedScreen screen;
   if (start == Start::kLastMessage) place_bar_on_row(list, list.count() - 1);
   bool view_now = start != Start::kList;
   for (;;) {
-    if (!view_now && list.run() != key::kEnter) return key::kEsc;
+    if (!view_now && list.run() != key::kEnter) return ViewEnd::kLeft;
     view_now = false;
-    const int viewed = viewer_->view(list);
-    if (!stay_in_list && (viewed == kViewPastLast || viewed == kViewBeforeFirst)) return viewed;
+    const ViewEnd viewed = viewer_->view(list);
+    if (!stay_in_list && viewed != ViewEnd::kLeft) return viewed;
   }
 }
 

@@ -59,11 +59,11 @@ class PacketReader : public OpenedPacket {
   // The next area from `index` in `direction` that can be opened; -1 when none.
   int next_area(int index, int direction) const;
   // Opens the area, runs its list and viewer and closes it: what ended it (a viewer's step
-  // past either end, or Esc).
-  int read_area(int index, Start start);
-  // The list (or, with `start`, the viewer at once) until the list is left; with
+  // past either end; kLeft for Esc or an area that cannot be read).
+  ViewEnd read_area(int index, Start start);
+  // The list (or, with `start`, the viewer at once) until the list is left (kLeft); with
   // `stay_in_list` stepping past either end comes back to the list.
-  int browse(MessageListWindow& list, Start start, bool stay_in_list);
+  ViewEnd browse(MessageListWindow& list, Start start, bool stay_in_list);
 
   std::unique_ptr<MessageBase> base_;
   std::unique_ptr<MessageListWindow> message_list_;

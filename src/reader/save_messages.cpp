@@ -11,6 +11,7 @@
 #include "settings/program_files.h"
 #include "text/text_utils.h"
 #include "tui/prompts.h"
+#include "tui/saved_screen.h"
 #include "tui/shell_hooks.h"
 
 namespace kelpo {
@@ -144,27 +145,26 @@ int write_marked_messages(MessageListWindow& list, const SaveTarget& target) {
       path = target.dir + target.name;
     else
       path = next_free_name(target.dir, target.name, target.numbering, counter);
-    Handle out = -1;
+    File out;
     if (!path.empty()) {
       if (target.single && file_exists(path.c_str(), 0))
-        out = file_open(path.c_str(), kOpenReadWrite);
+        out = File::open(path.c_str(), kOpenReadWrite);
       else
-        out = file_create(path.c_str(), 0);
+        out = File::create(path.c_str(), 0);
     }
-    if (out < 0) {
+    if (!out) {
       tell("Can not create file");
       break;
     }
     bool ok;
     {
-      const int saved = save_region(0, 0, screen_last_row(), screen_last_col());
+      SavedScreen screen;
       const std::string text = "Writing file " + path;
       message_box(text.c_str(), kNoticeAttr);
       ok = copy_message_text(base->text_handle(), header.text_offset, header.text_length,
-                             base->kind(), out);
-      if (saved) restore_region();
+                             base->kind(), out.get());
     }
-    file_close(out);
+    out.close();
     if (!ok) {
       tell("Disk full");
       break;

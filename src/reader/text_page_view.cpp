@@ -178,10 +178,10 @@ KeyCode TextPageView::run() {
   }
   for (;;) {
     set_result_key(read_key());
-    const int handled = view_key(result_key());
-    if (handled == kKeyHandled) continue;
+    const KeyHandling handled = view_key(result_key());
+    if (handled == KeyHandling::kHandled) continue;
     const KeyCode key = result_key();
-    if (handled == kKeyEndsRun) return key;
+    if (handled == KeyHandling::kEndsRun) return key;
     // While a line is being chosen the bar moves over the lines and the page follows it.
     const bool bar = bar_shown_;
     switch (key) {

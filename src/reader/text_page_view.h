@@ -48,12 +48,12 @@ class TextPageView : public RowListWindow {
   // Pages through the text until Enter, Esc or a key view_key ends the run with; returns it.
   KeyCode run() override;
 
-  // A command key offered by run before it is taken as a paging key: kKeyIgnored lets run
-  // handle it, kKeyHandled reads the next key, kKeyEndsRun ends run with result_key(). The
-  // plain view handles no key.
-  virtual int view_key(KeyCode key) {
+  // A command key offered by run before it is taken as a paging key: kIgnored lets run
+  // handle it, kHandled reads the next key, kEndsRun ends run with result_key(). The plain
+  // view handles no key.
+  virtual KeyHandling view_key(KeyCode key) {
     (void)key;
-    return kKeyIgnored;
+    return KeyHandling::kIgnored;
   }
 
   // While a line is being chosen the bar row is drawn in the bar colour across the width and
@@ -73,9 +73,9 @@ class TextPageView : public RowListWindow {
   void draw_border(int top, int left, int bottom, int right) override {
     (void)top, (void)left, (void)bottom, (void)right;
   }
-  int handle_key(KeyCode key) override {
+  KeyHandling handle_key(KeyCode key) override {
     (void)key;
-    return kKeyIgnored;
+    return KeyHandling::kIgnored;
   }
 
   const std::vector<LineEntry>& lines() const { return lines_; }

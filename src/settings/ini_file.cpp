@@ -62,17 +62,15 @@ Section* find_section_in(File& file, std::string_view header) {
 IniFile ini_load(const std::string& path) {
   IniFile file;
   file.path = path;
-  Handle h = file_open(path.c_str(), kOpenRead);
-  if (h < 0) return file;
-  int previous_limit = set_line_limit(kIniLineLimit);
-  int previous_end = set_line_end('\n');
+  File h = File::open(path.c_str(), kOpenRead);
+  if (!h) return file;
   std::vector<char> buffer(kIniLineLimit + 1);
-  int32_t length = file_length(h);
+  int32_t length = file_length(h.get());
   IniSection* current = nullptr;
-  while (file_tell(h) < length) {
-    int32_t before = file_tell(h);
-    read_line(h, buffer.data());
-    if (file_tell(h) <= before) break;  // a read error would otherwise loop forever
+  while (file_tell(h.get()) < length) {
+    int32_t before = file_tell(h.get());
+    read_line(h.get(), buffer.data(), {.end = '\n', .limit = kIniLineLimit});
+    if (file_tell(h.get()) <= before) break;  // a read error would otherwise loop forever
     std::string text(buffer.data());
     // The first line opens a section whatever it holds.
     if (!current || (!text.empty() && text[0] == '[')) {
@@ -82,9 +80,7 @@ IniFile ini_load(const std::string& path) {
       current->lines.push_back(parse_line(std::move(text)));
     }
   }
-  set_line_limit(previous_limit);
-  set_line_end(previous_end);
-  file_close(h);
+  h.close();
   return file;
 }
 
@@ -187,19 +183,19 @@ void ini_set_string(IniLine& line, const char* text) {
 
 bool ini_save(const IniFile& file, const char* path) {
   const std::string target = path ? path : file.path;
-  Handle h = file_create(target.c_str(), 0);
-  if (h < 0) return false;
+  File h = File::create(target.c_str(), 0);
+  if (!h) return false;
   bool ok = true;
   std::string text;
   for (const IniSection& section : file.sections) {
-    ok = write_line(h, section.header.c_str()) == 1 && ok;
+    ok = write_line(h.get(), section.header.c_str()) == 1 && ok;
     for (const IniLine& line : section.lines) {
       text = line.raw;
       if (line.has_key) text += '=' + line.value;
-      ok = write_line(h, text.c_str()) == 1 && ok;
+      ok = write_line(h.get(), text.c_str()) == 1 && ok;
     }
   }
-  return file_close(h) == 1 && ok;
+  return h.close() && ok;
 }
 
 void ini_free(IniFile& file) {

@@ -58,10 +58,10 @@ const char* address_book_sample_line() {
 bool ensure_address_book() {
   if (files.address_book.empty()) return false;
   if (file_exists(files.address_book.c_str(), 0)) return true;
-  Handle h = file_create(files.address_book.c_str(), 0);
-  if (h < 0) return false;
-  int written = write_line(h, address_book_sample_line());
-  file_close(h);
+  File h = File::create(files.address_book.c_str(), 0);
+  if (!h) return false;
+  int written = write_line(h.get(), address_book_sample_line());
+  h.close();
   return written == 1;
 }
 

@@ -18,15 +18,12 @@
 #include "text/text_utils.h"
 #include "tui/prompts.h"
 #include "tui/row_list_window.h"
+#include "tui/saved_screen.h"
 #include "tui/text_viewer.h"
 
 namespace kelpo {
 
 namespace {
-
-void save_whole_screen() {
-  save_region(0, 0, screen_last_row(), screen_last_col());
-}
 
 // The kind's extension names a DOS program.
 bool dos_program_extension(const char* name) {
@@ -69,7 +66,7 @@ void reload_run_list(RunList which) {
 // Asks whether to read the help first; edits the file unless the help was left with Esc,
 // then lets the list be read again.
 void edit_program_file(const std::string& path, const char* help_topic, void (*reload)()) {
-  save_whole_screen();
+  SavedScreen screen;
   bool edit = true;
   if (ask_yes_no("Do you like to view Help first", kAlertAttr) == 1)
     edit = view_help_topic(help_topic, " Help") != key::kEsc;
@@ -77,7 +74,6 @@ void edit_program_file(const std::string& path, const char* help_topic, void (*r
     edit_with_editor(path.c_str());
     reload();
   }
-  restore_region();
 }
 
 void choose_export_file(char* setting, char* upper_copy) {
@@ -134,14 +130,15 @@ void dial() {
     u4ncpy(c.comm_prog, name, sizeof c.comm_prog);
   }
   show_cursor(1);
-  save_whole_screen();
-  run_program(c.comm_prog, "", c.swap_on_shell != 0, false, "", true);
-  restore_region();
+  {
+    SavedScreen screen;
+    run_program(c.comm_prog, "", {.swap = c.swap_on_shell != 0, .quiet = true});
+  }
   show_cursor(0);
 }
 
 void dos_shell() {
-  save_whole_screen();
+  SavedScreen screen;
   show_cursor(1);
   fill_screen(0x07, " ");
   put_text(0, 0, "Type Exit to return to Kelpo", 0x07);
@@ -153,15 +150,14 @@ void dos_shell() {
     std::fputs("Type Exit to return to Kelpo\r\n", stdout);
     std::fflush(stdout);
   }
-  run_program("", "", config().swap_on_shell != 0, false, "", true);
+  run_program("", "", {.swap = config().swap_on_shell != 0, .quiet = true});
   screen_resume();
   show_cursor(0);
-  restore_region();
 }
 
 void show_about() {
   constexpr int kTop = 3, kBottom = 19, kWidth = 68;
-  save_region(kTop, 0, kBottom + 1, screen_last_col());
+  SavedScreen screen(kTop, 0, kBottom + 1, screen_last_col());
   draw_box_centred(kTop, kBottom, kWidth, "", 31);
   char version[20];
   std::snprintf(version, sizeof version, "Ver. %s", program_version());
@@ -176,7 +172,6 @@ void show_about() {
   for (const auto& [row, text] : lines)
     put_text(row, (80 - static_cast<int>(std::strlen(text))) / 2, text, 31);
   wait_for_key();
-  restore_region();
 }
 
 bool edit_with_editor(const char* path) {
@@ -187,11 +182,10 @@ bool edit_with_editor(const char* path) {
   }
   char program[kPathBufferSize], arguments[kPathBufferSize];
   expand_command(c.editor, path, program, arguments, sizeof program, 1);
-  save_whole_screen();
+  SavedScreen screen;
   show_cursor(1);
-  run_program(program, arguments, c.Swap_on_Edit != 0, false, "", true);
+  run_program(program, arguments, {.swap = c.Swap_on_Edit != 0, .quiet = true});
   show_cursor(0);
-  restore_region();
   return true;
 }
 
@@ -259,9 +253,8 @@ void open_quick_menu() {
                                                  " View Acronyms ",
                                                  " Shell to DOS ",
                                                  " Manual  "};
-  save_whole_screen();
+  SavedScreen screen;
   run_pick_list(6, 20, items, 0, quick_menu_choice);
-  restore_region();
 }
 
 void choose_incoming_export_file() {

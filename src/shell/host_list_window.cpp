@@ -7,6 +7,7 @@
 #include "shell/frame.h"
 #include "text/text_utils.h"
 #include "tui/prompts.h"
+#include "tui/saved_screen.h"
 
 namespace kelpo {
 
@@ -64,23 +65,23 @@ void HostListWindow::draw_row(int row, Attribute attr, int is_current) {
   if (is_current) draw_status_row();
 }
 
-int HostListWindow::handle_key(KeyCode key) {
+KeyHandling HostListWindow::handle_key(KeyCode key) {
   switch (key) {
     case key::kEnter: {
-      if (!has_current()) return kKeyIgnored;
+      if (!has_current()) return KeyHandling::kIgnored;
       HostEntry& e = hosts_[current()];
       if (!e.valid) {
         show_message("This is not a valid host");
-        return kKeyHandled;
+        return KeyHandling::kHandled;
       }
       e.chosen = 1;
       u4ncpy(config().host_id, e.id, kHostIdLength + 1);
       set_result_key(key::kEnter);
-      return kKeyEndsRun;
+      return KeyHandling::kEndsRun;
     }
     case key::kF1:
       view_help_topic("HELPMAIN", " Help");
-      return kKeyHandled;
+      return KeyHandling::kHandled;
     case key::kF3: {
       char dir[sizeof config().down_load];
       u4ncpy(dir, config().down_load, sizeof dir);
@@ -89,21 +90,19 @@ int HostListWindow::handle_key(KeyCode key) {
         trim_both(dir, nullptr);
         u4ncpy(config().down_load, dir, sizeof config().down_load);
       }
-      return kKeyHandled;
+      return KeyHandling::kHandled;
     }
     default:
-      return kKeyIgnored;
+      return KeyHandling::kIgnored;
   }
 }
 
 KeyCode run_host_list(std::vector<HostEntry>& hosts) {
   HostListWindow window(hosts);
-  const bool saved = save_region(window.outer_top(), window.outer_left(), window.outer_bottom() + 1,
-                                 window.outer_right() + 2) != 0;
+  const SavedScreen saved(window.outer_top(), window.outer_left(), window.outer_bottom() + 1,
+                          window.outer_right() + 2);
   show_status(host_list_status_text());
-  const KeyCode key = window.run();
-  if (saved) restore_region();
-  return key == key::kEnter ? key::kEnter : key::kEsc;
+  return window.run() == key::kEnter ? key::kEnter : key::kEsc;
 }
 
 }  // namespace kelpo

@@ -15,7 +15,7 @@ class HostListWindow : public RowListWindow {
 
   void draw_window() override;
   void draw_row(int row, Attribute attr, int is_current) override;
-  int handle_key(KeyCode key) override;
+  KeyHandling handle_key(KeyCode key) override;
 
  private:
   void draw_status_row();

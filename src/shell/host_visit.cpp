@@ -186,10 +186,10 @@ bool load_host_information() {
   ConfigRecord& c = config();
   const std::string path = host_info_path(c.host_id, c.packet_type);
   uint8_t header[kHostHeaderSize] = {};
-  const Handle h = file_open(path.c_str(), kOpenRead);
-  if (h < 0) return false;
-  const int got = file_read(h, header, kHostHeaderSize);
-  file_close(h);
+  File h = File::open(path.c_str(), kOpenRead);
+  if (!h) return false;
+  const int got = file_read(h.get(), header, kHostHeaderSize);
+  h.close();
 
   char creator[kCreatorSize + 1] = {};
   if (got >= kCreatorOffset + kCreatorSize)

@@ -54,10 +54,10 @@ HostEntry read_host_entry(const char* path, const char* file_name) {
   file_date_text(path, e.date);
 
   uint8_t header[kHostHeaderSize] = {};
-  const Handle h = file_open(path, kOpenRead);
-  if (h >= 0) {
-    e.valid = file_read(h, header, kHostHeaderSize) == kHostHeaderSize;
-    file_close(h);
+  File h = File::open(path, kOpenRead);
+  if (h) {
+    e.valid = file_read(h.get(), header, kHostHeaderSize) == kHostHeaderSize;
+    h.close();
   }
   if (e.valid) {
     take_field(header, kHostSystemOffset, kHostSystemSize, e.system_name);
@@ -121,16 +121,17 @@ bool create_host_information(const char* id, int kind) {
   if (!file_exists(dir.c_str(), kAttrDirectory)) make_dir(dir);
 
   const NewHostFile bytes = new_host_information(id, kind, config().name);
-  const Handle h = file_create(path.c_str(), 0);
+  File h = File::create(path.c_str(), 0);
+  const bool created = h.is_open();
   bool whole = false;
-  if (h >= 0) {
-    whole = file_write(h, bytes.data(), static_cast<int>(bytes.size())) ==
+  if (created) {
+    whole = file_write(h.get(), bytes.data(), static_cast<int>(bytes.size())) ==
             static_cast<int>(bytes.size());
-    whole = file_close(h) != 0 && whole;
+    whole = h.close() && whole;
   }
   if (!whole) {
     // A partial file would list as a host that cannot be entered.
-    if (h >= 0) file_delete(path.c_str());
+    if (created) file_delete(path.c_str());
     show_message("Disk full while processing header information");
   }
   return whole;

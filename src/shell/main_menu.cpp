@@ -13,6 +13,7 @@
 #include "shell/menu_sets.h"
 #include "shell/startup.h"
 #include "tui/menu_bar.h"
+#include "tui/saved_screen.h"
 
 namespace kelpo {
 
@@ -40,9 +41,10 @@ std::string menu_help_topic(const char* context, bool on_bar, int bar_item) {
 void menu_key_hook(KeyCode* key, const Menu& menu) {
   const KeyCode k = *key;
   if (k == 'L' || k == 'l') {
-    save_region(0, 0, screen_last_row(), screen_last_col());
-    view_new_messages();
-    restore_region();
+    {
+      SavedScreen screen;
+      view_new_messages();
+    }
     *key = 0;
   } else if (k == menu_key::kF1) {
     const MenuBarSet* set = active_menu_bar();

@@ -28,24 +28,21 @@ bool wait_until_ready(PrintJob* job) {
 
 bool print_file(const char* path) {
   if (!wait_until_ready(nullptr)) return false;
-  const Handle h = file_open(path, kOpenRead);
-  if (h < 0) {
+  File h = File::open(path, kOpenRead);
+  if (!h) {
     show_message("Can not open file...");
     return false;
   }
   const bool pause = ask_yes_no("Pause at end of page", kAlertAttr) == 1;
   PrintJob job;
-  if (!wait_until_ready(&job)) {
-    file_close(h);
-    return false;
-  }
+  if (!wait_until_ready(&job)) return false;
 
   const int page_length = config().page_len > 0 ? config().page_len : kDefaultPageLength;
   char line[kLineBufferSize];
   int count = 0;
   bool written = true;
-  while (written && !file_at_end(h)) {
-    read_line(h, line);
+  while (written && !file_at_end(h.get())) {
+    read_line(h.get(), line);
     written = job.write(std::string(line) + "\r\n");
     if (++count > page_length) {
       if (pause)
@@ -55,7 +52,7 @@ bool print_file(const char* path) {
       count = 0;
     }
   }
-  file_close(h);
+  h.close();
   // A printer that stopped taking the text has not printed the file.
   if (!job.close() || !written) {
     show_message("The printer did not take the whole file");

@@ -43,8 +43,6 @@ const FileError& file_error();
 // operation 0 = open, 1 = create; non-zero asks for another attempt
 using RetryHook = int16_t (*)(int operation, int16_t error_code, const char* path);
 RetryHook set_retry_hook(RetryHook hook);
-int set_line_end(int c);
-int set_line_limit(int n);
 
 Handle file_open(const char* path, int mode);
 Handle file_create(const char* path, int attributes);
@@ -63,11 +61,20 @@ int file_commit(Handle h);
 int32_t file_copy(const char* source, const char* destination);
 int32_t file_copy_bytes(Handle source, Handle destination, int32_t count);
 
-// The buffer must hold min(line limit, 2048) + 1 bytes.
-char* read_line(Handle h, char* buffer);
+// How the line reader splits a file: a line ends at `end` (CR and LF bytes are dropped
+// whatever it is), and a longer run than `limit` bytes (taken as 1..2048) comes in pieces.
+// Passed by each reader, so that one file's rules never leak into another's.
+struct LineRules {
+  unsigned char end = 10;
+  int limit = 512;
+};
+
+// The buffer must hold min(rules.limit, 2048) + 1 bytes.
+char* read_line(Handle h, char* buffer, LineRules rules = {});
 int write_line(Handle h, const char* text);
 int write_text(Handle h, const char* text);
-int32_t count_lines(Handle h);
+// Counts the lines that read_line with the same rules would return from the position on.
+int32_t count_lines(Handle h, LineRules rules = {});
 
 int file_exists(const char* name_or_mask, int attribute_mask);
 int files_exist(const char* mask_list, int attribute_mask);
@@ -108,15 +115,45 @@ int has_archive_bit(const char* path);
 int raise_handle_limit(int wanted);
 int system_file_count();
 
-// Closes a handle once: on leaving the scope, or earlier through close() to learn the result.
-struct HandleCloser {
-  Handle& h;
+// An open file that closes itself: on leaving the scope, or earlier through close() to learn
+// the result (a full disk may show only there). Move-only, so exactly one owner closes a handle.
+class File {
+ public:
+  File() = default;
+  explicit File(Handle h) : h_(h) {}
+  static File open(const char* path, int mode) { return File(file_open(path, mode)); }
+  static File create(const char* path, int attributes) {
+    return File(file_create(path, attributes));
+  }
+  File(File&& other) noexcept : h_(other.release()) {}
+  File& operator=(File&& other) noexcept {
+    if (this != &other) {
+      close();
+      h_ = other.release();
+    }
+    return *this;
+  }
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File() { close(); }
+
+  Handle get() const { return h_; }
+  bool is_open() const { return h_ >= 0; }
+  explicit operator bool() const { return is_open(); }
+  // True when an open file was closed without an error.
   bool close() {
-    const bool ok = h >= 0 && file_close(h) == 1;
-    h = -1;
+    const bool ok = h_ >= 0 && file_close(h_) == 1;
+    h_ = -1;
     return ok;
   }
-  ~HandleCloser() { close(); }
+
+ private:
+  Handle release() {
+    const Handle h = h_;
+    h_ = -1;
+    return h;
+  }
+  Handle h_ = -1;
 };
 
 }  // namespace kelpo

@@ -15,11 +15,9 @@ using namespace file_layer_detail;
 namespace {
 
 constexpr int kMaxLine = 2048;
-int g_line_end = 10;
-int g_line_limit = 512;
 
-int line_size() {
-  return std::min(g_line_limit, kMaxLine);
+int line_size(const LineRules& rules) {
+  return std::clamp(rules.limit, 1, kMaxLine);
 }
 
 bool write_all(Handle h, const char* data, std::size_t count) {
@@ -29,25 +27,13 @@ bool write_all(Handle h, const char* data, std::size_t count) {
 
 }  // namespace
 
-int set_line_end(int c) {
-  int previous = g_line_end;
-  if (c >= 0) g_line_end = c & 0xFF;
-  return previous;
-}
-
-int set_line_limit(int n) {
-  int previous = g_line_limit;
-  if (n >= 0) g_line_limit = std::clamp(n, 1, kMaxLine);
-  return previous;
-}
-
-char* read_line(Handle h, char* buffer) {
+char* read_line(Handle h, char* buffer, LineRules rules) {
   clear_error();
   if (!buffer) return buffer;
   buffer[0] = 0;
   OpenFile* f = open_file(h);
   if (!f) return buffer;
-  const std::size_t n = static_cast<std::size_t>(line_size());
+  const std::size_t n = static_cast<std::size_t>(line_size(rules));
   // The line is taken from at most n bytes at the position, exactly as if those bytes had
   // been read and the position then set back to just after the terminator.
   if (!f->cached(f->position) ||
@@ -58,7 +44,7 @@ char* read_line(Handle h, char* buffer) {
   std::size_t offset = static_cast<std::size_t>(f->position - f->cache_start);
   std::size_t available = std::min(n, f->cache_length - offset);
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(f->cache.get() + offset);
-  const unsigned char end = static_cast<unsigned char>(g_line_end);
+  const unsigned char end = rules.end;
   // The line is its bytes before the terminator, without CR and LF, NUL shown as a blank. Most
   // lines hold none of those but a CR at the end: they are copied whole, and only a line that
   // does is filtered byte by byte.
@@ -106,12 +92,12 @@ int write_text(Handle h, const char* text) {
   return write_all(h, text, std::strlen(text)) ? 1 : 0;
 }
 
-int32_t count_lines(Handle h) {
+int32_t count_lines(Handle h, LineRules rules) {
   clear_error();
   OpenFile* f = open_file(h);
   if (!f) return -1;
-  const int n = line_size();
-  const unsigned char end = static_cast<unsigned char>(g_line_end);
+  const int n = line_size(rules);
+  const unsigned char end = rules.end;
   std::vector<unsigned char> block(kReadAheadSize);
   int64_t at = f->position;
   int64_t lines = 0;

@@ -46,10 +46,10 @@ KeyCode ListWindow::run() {
   refresh(1);
   for (;;) {
     result_key_ = read_key();
-    int handled = handle_key(result_key_);
+    KeyHandling handled = handle_key(result_key_);
     KeyCode key = result_key_;
-    if (handled == kKeyHandled) continue;
-    if (handled == kKeyEndsRun) break;
+    if (handled == KeyHandling::kHandled) continue;
+    if (handled == KeyHandling::kEndsRun) break;
     switch (key) {
       case key::kHome:
         go_first(1);

@@ -5,8 +5,9 @@
 
 namespace kelpo {
 
-// What handle_key tells run.
-enum KeyHandling { kKeyIgnored = 0, kKeyHandled = 1, kKeyEndsRun = 2 };
+// What handle_key tells run: kIgnored lets run apply the standard keys; kHandled reads the
+// next key; kEndsRun ends run with result_key.
+enum class KeyHandling { kIgnored, kHandled, kEndsRun };
 
 class ListWindow : public BrowseWindow {
  public:
@@ -14,11 +15,9 @@ class ListWindow : public BrowseWindow {
   int to_bottom() override;
   int to_top() override;
 
-  // kKeyIgnored lets run apply the standard keys; kKeyHandled reads the next key; kKeyEndsRun
-  // ends run with result_key.
-  virtual int handle_key(KeyCode key) {
+  virtual KeyHandling handle_key(KeyCode key) {
     (void)key;
-    return kKeyIgnored;
+    return KeyHandling::kIgnored;
   }
   virtual void set_result_key(KeyCode key) { result_key_ = key; }
   // Draws the window and its rows, then moves the bar until Enter or Esc (or a handled key)

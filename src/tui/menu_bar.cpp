@@ -1,5 +1,6 @@
 #include "tui/menu_bar.h"
 
+#include "tui/saved_screen.h"
 #include "tui/screen.h"
 
 namespace kelpo {
@@ -37,7 +38,7 @@ const MenuHandler* handler_of(const MenuBarSet& set, int bar_item, int item) {
 KeyCode run_pulldown(MenuBarSet& set, Menu& pulldown, bool take_at_once) {
   if (set.before_pulldown) set.before_pulldown(set.bar->current);
   const MenuRect r = menu_bounds(pulldown);
-  const bool saved = save_region(r.top, r.left, r.bottom + 1, r.right + 1) != 0;
+  const SavedScreen saved(r.top, r.left, r.bottom + 1, r.right + 1);
   menu_draw(pulldown);
   if (set.show_status) set.show_status();
   KeyCode key = 13;
@@ -47,7 +48,6 @@ KeyCode run_pulldown(MenuBarSet& set, Menu& pulldown, bool take_at_once) {
     menu_run(pulldown);
     key = pulldown.last_key;
   }
-  if (saved) restore_region();
   return key;
 }
 

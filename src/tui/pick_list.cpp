@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tui/row_list_window.h"
+#include "tui/saved_screen.h"
 #include "tui/screen.h"
 
 namespace kelpo {
@@ -43,8 +44,8 @@ class PickList : public RowListWindow {
 int run_pick_list(int row, int column, const std::vector<const char*>& items, int current,
                   void (*on_enter)(int index)) {
   PickList list(row, column, items, current);
-  const bool saved = save_region(list.outer_top(), list.outer_left(), list.outer_bottom() + 1,
-                                 list.outer_right() + 2) != 0;
+  const SavedScreen saved(list.outer_top(), list.outer_left(), list.outer_bottom() + 1,
+                          list.outer_right() + 2);
   int chosen = -1;
   for (;;) {
     if (list.run() != key::kEnter || !list.has_current()) break;
@@ -54,7 +55,6 @@ int run_pick_list(int row, int column, const std::vector<const char*>& items, in
     }
     on_enter(list.current());
   }
-  if (saved) restore_region();
   return chosen;
 }
 

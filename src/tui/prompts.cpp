@@ -8,6 +8,7 @@
 #include "tui/entry_field.h"
 #include "tui/form.h"
 #include "tui/markup.h"
+#include "tui/saved_screen.h"
 
 namespace kelpo {
 
@@ -26,18 +27,9 @@ class ScreenTarget {
 };
 
 // Full-width rows put back when the prompt goes; without memory for them the prompt still works.
-class SavedRows {
- public:
-  SavedRows(int top, int bottom) : saved_(save_region(std::max(top, 0), 0, bottom, 79) != 0) {}
-  ~SavedRows() {
-    if (saved_) restore_region();
-  }
-  SavedRows(const SavedRows&) = delete;
-  SavedRows& operator=(const SavedRows&) = delete;
-
- private:
-  bool saved_;
-};
+SavedScreen saved_rows(int top, int bottom) {
+  return SavedScreen(std::max(top, 0), 0, bottom, 79);
+}
 
 // Writes a line centred text may push past either edge: only what lies on the row is drawn.
 void put_clipped(int row, int col, const std::string& text, Attribute attr) {
@@ -108,7 +100,7 @@ int prompt_row() {
 KeyCode ask_key(int row, const char* message, const char* allowed, Attribute attr) {
   ScreenTarget screen;
   const int box_top = message_top_line(static_cast<int>(message_lines(message).size())) - 1;
-  SavedRows rows(std::min(box_top, row - 2), screen_last_row());
+  const SavedScreen rows = saved_rows(std::min(box_top, row - 2), screen_last_row());
   const int cursor_was = show_cursor(0);
   message_box(message, attr);
   const bool any = allows_every_key(allowed);
@@ -143,7 +135,7 @@ KeyCode ask_line(int row, const char* label, char* buffer, int width, const char
   const int cursor_was = show_cursor(0);
   KeyCode key = 27;
   {
-    SavedRows rows(row - 1, row + 2);
+    const SavedScreen rows = saved_rows(row - 1, row + 2);
     const char* text = label ? label : "";
     const int label_len = static_cast<int>(std::strlen(text));
     const int w = label_len + width;

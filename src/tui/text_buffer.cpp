@@ -20,22 +20,8 @@ constexpr unsigned char kCtrlZ = 0x1A;  // the DOS end-of-file mark
 constexpr int kSearchWindow = 100;
 constexpr int kSearchLongLine = 99;
 
-// The line reader's limit and line end are shared settings; a line of the index is read with
-// the values it was indexed for, and the caller's are put back.
-class LineReaderSettings {
- public:
-  LineReaderSettings() : limit_(set_line_limit(kTextLineBufferSize - 1)), end_(set_line_end(10)) {}
-  ~LineReaderSettings() {
-    set_line_limit(limit_);
-    set_line_end(end_);
-  }
-  LineReaderSettings(const LineReaderSettings&) = delete;
-  LineReaderSettings& operator=(const LineReaderSettings&) = delete;
-
- private:
-  int limit_;
-  int end_;
-};
+// A line of the index is read with the rules it was indexed for.
+constexpr LineRules kIndexedLines{.limit = kTextLineBufferSize - 1};
 
 // The text views cast their shadow the way boxes do: through the screen's shadow settings.
 void cast_shadow_of(int top, int left, int bottom, int right) {
@@ -86,7 +72,7 @@ TextBuffer::~TextBuffer() {
 }
 
 int TextBuffer::open(const char* path) {
-  const Handle h = handle_;
+  const Handle h = handle();
   // clang-format off
   KELPO_ASSERT(h==0, kModule);
   // clang-format on
@@ -96,12 +82,13 @@ int TextBuffer::open(const char* path) {
   last_found_ = 0;
   set_list_size(0, 0);
   if (file_name_.empty()) return 0;
-  Handle opened = file_open(file_name_.c_str(), kOpenReadWrite);
+  File opened = File::open(file_name_.c_str(), kOpenReadWrite);
   // A file the user may only read is still shown; appending to it then fails.
-  if (opened < 0) opened = file_open(file_name_.c_str(), kOpenRead);
-  if (opened < 0) return 0;
-  handle_ = opened;
-  const IndexCount found = index_lines(handle_, offsets_, lengths_, INT_MAX, kLongestIndexedLine);
+  if (!opened) opened = File::open(file_name_.c_str(), kOpenRead);
+  if (!opened) return 0;
+  file_ = std::move(opened);
+  const IndexCount found =
+      index_lines(file_.get(), offsets_, lengths_, INT_MAX, kLongestIndexedLine);
   const int l = found.stored;
   const int n = found.total;
   // clang-format off
@@ -112,12 +99,11 @@ int TextBuffer::open(const char* path) {
 }
 
 void TextBuffer::close() {
-  const Handle h = handle_;
+  const Handle h = handle();
   // clang-format off
   KELPO_ASSERT(h!=0, kModule);
   // clang-format on
-  file_close(handle_);
-  handle_ = 0;
+  file_.close();
   offsets_.clear();
   offsets_.shrink_to_fit();
   lengths_.clear();
@@ -191,14 +177,14 @@ TextBuffer::IndexCount TextBuffer::index_lines(Handle handle, std::vector<int32_
 int TextBuffer::append_line(const char* text) {
   if (!is_open() || count() == INT_MAX) return 0;
   const std::string line = text ? text : "";
-  const int32_t end = file_length(handle_);
+  const int32_t end = file_length(file_.get());
   if (end < 0) return 0;
   // A last line without a line end gets one first, so that the new line stays a line of its
   // own; trailing DOS end-of-file marks are written over.
   int32_t at = end;
   unsigned char last = '\n';
   while (at > 0) {
-    if (file_seek(handle_, at - 1, 0) < 0 || file_read(handle_, &last, 1) != 1) return 0;
+    if (file_seek(file_.get(), at - 1, 0) < 0 || file_read(file_.get(), &last, 1) != 1) return 0;
     if (last != kCtrlZ) break;
     --at;
     last = '\n';
@@ -209,14 +195,15 @@ int TextBuffer::append_line(const char* text) {
   bytes += "\r\n";
   if (bytes.size() > static_cast<std::size_t>(INT32_MAX - offset)) return 0;
   const int size = static_cast<int>(bytes.size());
-  if (file_seek(handle_, at, 0) < 0 || file_write(handle_, bytes.data(), size) != size) {
+  if (file_seek(file_.get(), at, 0) < 0 || file_write(file_.get(), bytes.data(), size) != size) {
     // Nothing half-written stays behind.
-    if (file_seek(handle_, end, 0) >= 0) file_truncate(handle_);
+    if (file_seek(file_.get(), end, 0) >= 0) file_truncate(file_.get());
     return 0;
   }
   if (offset != at) {
     // The old last line changed its length (and may now be cut differently): index afresh.
-    const IndexCount found = index_lines(handle_, offsets_, lengths_, INT_MAX, kLongestIndexedLine);
+    const IndexCount found =
+        index_lines(file_.get(), offsets_, lengths_, INT_MAX, kLongestIndexedLine);
     set_list_size(found.stored, current());
     return 1;
   }
@@ -230,12 +217,9 @@ void TextBuffer::read_current_line(char* buffer, int size) {
   if (!buffer || size <= 0) return;
   buffer[0] = 0;
   if (!is_open() || !has_current()) return;
-  if (file_seek(handle_, offsets_[static_cast<std::size_t>(current())], 0) < 0) return;
+  if (file_seek(file_.get(), offsets_[static_cast<std::size_t>(current())], 0) < 0) return;
   char line[kTextLineBufferSize];
-  {
-    LineReaderSettings settings;
-    read_line(handle_, line);
-  }
+  read_line(file_.get(), line, kIndexedLines);
   u4ncpy(buffer, line, static_cast<std::size_t>(size));
 }
 
@@ -270,8 +254,8 @@ bool TextBuffer::line_holds(int line, const char* needle) {
   int length = lengths_[i];
   if (length > kSearchWindow) length = kSearchLongLine;
   unsigned char bytes[kSearchWindow];
-  if (file_seek(handle_, offsets_[i], 0) < 0) return false;
-  const int got = file_read(handle_, bytes, length);
+  if (file_seek(file_.get(), offsets_[i], 0) < 0) return false;
+  const int got = file_read(file_.get(), bytes, length);
   return got > 0 && holds_folded(bytes, got, needle);
 }
 
@@ -314,10 +298,10 @@ KeyCode TextBuffer::view_loop() {
   refresh(0);
   for (;;) {
     set_result_key(read_key());
-    const int handled = handle_key(result_key());
+    const KeyHandling handled = handle_key(result_key());
     const KeyCode key = result_key();
-    if (handled == kKeyHandled) continue;
-    if (handled == kKeyEndsRun) return key;
+    if (handled == KeyHandling::kHandled) continue;
+    if (handled == KeyHandling::kEndsRun) return key;
     switch (key) {
       case key::kHome:
         go_first(1);
@@ -358,22 +342,22 @@ void TextBuffer::draw_border(int top, int left, int bottom, int right) {
   shadow_cast_ = true;
 }
 
-int TextBuffer::handle_key(KeyCode key) {
+KeyHandling TextBuffer::handle_key(KeyCode key) {
   switch (key) {
     case key::kEsc:
-      return kKeyEndsRun;
+      return KeyHandling::kEndsRun;
     case 'N':
     case 'n':
       search_text(0);
-      return kKeyHandled;
+      return KeyHandling::kHandled;
     case 'S':
     case 's':
       search_text(1);
-      return kKeyHandled;
+      return KeyHandling::kHandled;
     case key::kEnter:  // a text view is left with Esc only
-      return kKeyHandled;
+      return KeyHandling::kHandled;
     default:
-      return kKeyIgnored;
+      return KeyHandling::kIgnored;
   }
 }
 

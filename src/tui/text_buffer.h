@@ -43,7 +43,7 @@ class TextBuffer : public RowListWindow {
   // Returns 1; 0 when the file cannot be opened, leaving an empty buffer with no file.
   int open(const char* path);
   void close();
-  bool is_open() const { return handle_ != 0; }
+  bool is_open() const { return file_.is_open(); }
 
   struct IndexCount {
     int total = 0;   // lines in the file
@@ -81,7 +81,7 @@ class TextBuffer : public RowListWindow {
   // Window slots.
   void draw_title() override {}
   void draw_border(int top, int left, int bottom, int right) override;
-  int handle_key(KeyCode key) override;
+  KeyHandling handle_key(KeyCode key) override;
   void draw_row(int row, Attribute attr, int is_current) override;
 
   const std::string& file_name() const { return file_name_; }
@@ -91,7 +91,7 @@ class TextBuffer : public RowListWindow {
   int last_found() const { return last_found_; }
 
  protected:
-  Handle handle() const { return handle_; }
+  Handle handle() const { return file_ ? file_.get() : 0; }
 
  private:
   // Whether the search text occurs in the first bytes of the line (at most 99 of a long one).
@@ -100,7 +100,7 @@ class TextBuffer : public RowListWindow {
   // Makes `line` current without drawing.
   void set_current(int line) { set_list_size(count(), line); }
 
-  Handle handle_ = 0;
+  File file_;
   std::vector<int32_t> offsets_;
   std::vector<uint16_t> lengths_;
   std::string file_name_;

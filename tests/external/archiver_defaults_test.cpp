@@ -127,8 +127,9 @@ class DefaultArchivers : public ::testing::Test, public test::ProgramFixture {
   bool run_in(const std::string& dir, const ArchiverCommand& command, const std::string& arguments,
               bool swap, bool redirect) const {
     fs::current_path(work().file(dir));
-    bool ok = run_program(command.command.c_str(), (command.suffix + arguments).c_str(), swap,
-                          redirect && command.redirect, "Packing", false);
+    bool ok =
+        run_program(command.command.c_str(), (command.suffix + arguments).c_str(),
+                    {.swap = swap, .redirect = redirect && command.redirect, .title = "Packing"});
     fs::current_path(work().path());
     return ok;
   }
@@ -191,8 +192,8 @@ TEST_F(DefaultArchivers, PackUnpackAndUpdateRoundTrips) {
     EXPECT_EQ(fs::current_path(), work().path());
     fs::current_path(work().file("works/BW"));
     const ArchiverCommand unpack = unpack_command(archiver);
-    EXPECT_TRUE(run_program(unpack.command.c_str(), (unpack.suffix + " " + packet).c_str(), true,
-                            false, "Decompressing Mail Packet", false));
+    EXPECT_TRUE(run_program(unpack.command.c_str(), (unpack.suffix + " " + packet).c_str(),
+                            {.swap = true, .title = "Decompressing Mail Packet"}));
     fs::current_path(work().path());
     EXPECT_EQ(files_in(work().file("works/BW")), replies);
 

@@ -36,7 +36,7 @@ TEST_F(Runner, ProgramsThatAreNotThereRunNothing) {
   };
   for (const Case& c : cases) {
     test::open_screen("<snap m><Enter>");
-    EXPECT_TRUE(run_program(c.program.c_str(), "", false, false, "", false)) << c.program;
+    EXPECT_TRUE(run_program(c.program.c_str(), "")) << c.program;
     EXPECT_TRUE(test::snapshot_shows("m", c.message)) << c.program;
     EXPECT_TRUE(script_exhausted());
   }
@@ -71,7 +71,7 @@ TEST_F(Runner, ResultsAndTheirMessages) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program + (c.swap ? " swap" : "") + (c.quiet ? " quiet" : ""));
     test::open_screen(c.message.empty() ? "" : "<snap m><Enter>");
-    EXPECT_EQ(run_program(c.program.c_str(), "", c.swap, false, "", c.quiet), c.result);
+    EXPECT_EQ(run_program(c.program.c_str(), "", {.swap = c.swap, .quiet = c.quiet}), c.result);
     if (!c.message.empty()) {
       EXPECT_TRUE(test::snapshot_shows("m", c.message));
     }
@@ -94,9 +94,9 @@ TEST_F(Runner, ArgumentWords) {
 
   test::open_screen();
   arg_logger("logger");
-  EXPECT_TRUE(run_program("logger -x", "a,b  c,,d", false, false, "", false));
+  EXPECT_TRUE(run_program("logger -x", "a,b  c,,d"));
   EXPECT_EQ(logged_args(), (Words{"-x", "a", "b", "c", "d"}));
-  EXPECT_TRUE(run_program(bin().file("logger").c_str(), " \"$HOME\" ;|&", false, false, "", false));
+  EXPECT_TRUE(run_program(bin().file("logger").c_str(), " \"$HOME\" ;|&"));
   EXPECT_EQ(logged_args(), (Words{"\"$HOME\"", ";|&"}));
 }
 
@@ -121,7 +121,7 @@ TEST_F(Runner, WildcardsExpandInTheCurrentDirectory) {
 
   test::open_screen();
   arg_logger("logger");
-  EXPECT_TRUE(run_program("logger", " /up/PKT.NEW *.*", false, false, "", false));
+  EXPECT_TRUE(run_program("logger", " /up/PKT.NEW *.*"));
   EXPECT_EQ(logged_args(),
             (Words{"/up/PKT.NEW", "./-x.txt", "A.TXT", "HOST.MO?", "README", "b.txt"}));
 }
@@ -133,8 +133,8 @@ TEST_F(Runner, CurrentDirectoryAndCursorComeBack) {
     show_cursor(cursor);
     std::string before, after;
     ASSERT_TRUE(get_current_dir(before));
-    run_program("wander", "", false, true, "", true);
-    run_program("wander", "", false, false, "", true);
+    run_program("wander", "", {.redirect = true, .quiet = true});
+    run_program("wander", "", {.quiet = true});
     ASSERT_TRUE(get_current_dir(after));
     EXPECT_EQ(after, before);
     EXPECT_EQ(cursor_visible(), cursor);
@@ -148,7 +148,7 @@ TEST_F(Runner, RedirectedOutputIsDrawnInTheWindow) {
          "printf '%075d\\nend' 0\n");
   test::open_screen();
   fill_screen(0x07, "#");
-  EXPECT_TRUE(run_program("talk", "", false, true, "Unpacking replies", false));
+  EXPECT_TRUE(run_program("talk", "", {.redirect = true, .title = "Unpacking replies"}));
 
   const std::string title = " << Unpacking replies >> ";
   EXPECT_EQ(raw(3, 3, 1), "\xDA");
@@ -174,7 +174,7 @@ TEST_F(Runner, RedirectedOutputIsDrawnInTheWindow) {
 TEST_F(Runner, OutputWindowScrolls) {
   script("many", "i=0; while [ $i -lt 40 ]; do echo L$i; i=$((i+1)); done\n");
   test::open_screen();
-  EXPECT_TRUE(run_program("many", "", false, true, "", false));
+  EXPECT_TRUE(run_program("many", "", {.redirect = true}));
   EXPECT_EQ(raw(3, 4, 10), std::string(10, '\xC4'));  // no title
   EXPECT_EQ(raw(4, 4, 4), "L26 ");
   EXPECT_EQ(raw(17, 4, 4), "L39 ");
@@ -188,7 +188,7 @@ TEST_F(Runner, WithoutRedirectTheTerminalIsHandedOver) {
     test::open_screen();
     fill_screen(0x17, "#");
     // Swapping never redirects.
-    EXPECT_TRUE(run_program("ok", "", swap, swap, "Title", false));
+    EXPECT_TRUE(run_program("ok", "", {.swap = swap, .redirect = swap, .title = "Title"}));
     EXPECT_EQ(suspend_count(), 1);
     EXPECT_EQ(screen_row_raw(4), std::string(80, ' '));
     EXPECT_EQ(screen_attr(4, 4), 0x07);
@@ -202,7 +202,7 @@ TEST_F(Runner, EmptyProgramIsTheInteractiveInterpreter) {
   setenv("SHELL", script("myshell", "echo \"[$*]\" > \"$PWD/shell.log\"; exit 3\n").c_str(), 1);
   for (bool swap : {false, true}) {
     test::open_screen();
-    EXPECT_TRUE(run_program("", "", swap, false, "", false));
+    EXPECT_TRUE(run_program("", "", {.swap = swap}));
     EXPECT_EQ(work().read("shell.log"), "[]\n");
     EXPECT_EQ(suspend_count(), 1);
   }

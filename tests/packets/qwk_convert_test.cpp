@@ -452,19 +452,15 @@ TEST(PacketGenerator, ArchivesHoldTheDoorsFileNames) {
   EXPECT_EQ(entries, 2);
 }
 
-TEST(QwkLineEnds, TheLineReaderSplitsAt227WhileOneIsAlive) {
+TEST(QwkLineRules, TheLineReaderSplitsAt227WhenGivenThem) {
   test::TempDir dir;
   dir.write("m.dat", "first\xE3second line\xE3\xE3last");
   Handle h = file_open(dir.file("m.dat").c_str(), kOpenRead);
   ASSERT_GE(h, 0);
   char line[2049];
-  {
-    QwkLineEnds qwk;
-    std::vector<std::string> lines;
-    while (!file_at_end(h)) lines.push_back(read_line(h, line));
-    EXPECT_EQ(lines, (std::vector<std::string>{"first", "second line", "", "last"}));
-  }
-  EXPECT_EQ(set_line_end(-1), 10);  // put back afterwards
+  std::vector<std::string> lines;
+  while (!file_at_end(h)) lines.push_back(read_line(h, line, kQwkLineRules));
+  EXPECT_EQ(lines, (std::vector<std::string>{"first", "second line", "", "last"}));
   file_close(h);
 }
 

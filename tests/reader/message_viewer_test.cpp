@@ -147,7 +147,7 @@ std::string trimmed(std::string s) {
 }
 
 struct Viewing {
-  int result = -1;
+  ViewEnd result{};
   int bells = 0;
 };
 
@@ -181,7 +181,7 @@ TEST_F(MessageViewerTest, HeaderBlock) {
   m.zone = 2, m.net = 345, m.node = 6;
   Packet p(kPacketBluewave, {m, Message{}}, 16);  // a netmail area shows the origin address
   Viewing r = view(p, "<snap v><Esc>");
-  EXPECT_EQ(r.result, kViewLeft);
+  EXPECT_EQ(r.result, ViewEnd::kLeft);
   const ScreenSnapshot& s = *find_snapshot("v");
   EXPECT_EQ(trimmed_row(s, 1), trimmed(placed({{2, "Msg#:"},
                                                {8, "1 of 2"},
@@ -237,7 +237,7 @@ TEST_F(MessageViewerTest, MarksAndReadStatus) {
   Viewing r = view(p,
                    "<snap before>k<Alt-p><Alt-s><snap marked>k<snap undone><Right><snap second>"
                    "<Left><snap back><Esc>");
-  EXPECT_EQ(r.result, kViewLeft);
+  EXPECT_EQ(r.result, ViewEnd::kLeft);
   EXPECT_EQ(row_at(*find_snapshot("before"), 3, 52, 20), "Mark:               ");
   EXPECT_EQ(row_at(*find_snapshot("marked"), 3, 52, 20), "Mark: Save Print Del");
   EXPECT_EQ(row_at(*find_snapshot("undone"), 3, 52, 20), "Mark: Save Print    ");
@@ -315,7 +315,7 @@ TEST_F(MessageViewerTest, Paging) {
                    "<snap first><PgDn><snap page2><Down><snap down><Up><Up><snap up><End><snap end>"
                    "<Down><snap still><Home><snap home><PgDn><PgDn><PgDn><snap last><PgUp>"
                    "<snap back><End><Space><snap next><Esc>");
-  EXPECT_EQ(r.result, kViewLeft);
+  EXPECT_EQ(r.result, ViewEnd::kLeft);
   struct Case {
     const char* snap;
     const char* top;
@@ -343,16 +343,16 @@ TEST_F(MessageViewerTest, SteppingPastEitherEnd) {
   struct Case {
     const char* script;
     int position;
-    int result;
+    ViewEnd result;
     int bells;
   } cases[] = {
-      {"<Right><Right>", 0, kViewPastLast, 1},
-      {"<Enter><Enter>", 0, kViewPastLast, 1},
-      {"<Space>", 1, kViewPastLast, 1},
-      {"<Left>", 0, kViewBeforeFirst, 1},
-      {"<Right><Left><Left>", 0, kViewBeforeFirst, 1},
-      {"<Tab><Ins>", 1, kViewLeft, 0},
-      {"<Right><Esc>", 0, kViewLeft, 0},
+      {"<Right><Right>", 0, ViewEnd::kPastLast, 1},
+      {"<Enter><Enter>", 0, ViewEnd::kPastLast, 1},
+      {"<Space>", 1, ViewEnd::kPastLast, 1},
+      {"<Left>", 0, ViewEnd::kBeforeFirst, 1},
+      {"<Right><Left><Left>", 0, ViewEnd::kBeforeFirst, 1},
+      {"<Tab><Ins>", 1, ViewEnd::kLeft, 0},
+      {"<Right><Esc>", 0, ViewEnd::kLeft, 0},
   };
   for (const Case& k : cases) {
     Viewing r = view(p, k.script, k.position);
@@ -370,7 +370,7 @@ TEST_F(MessageViewerTest, ScreenIsPutBack) {
   const std::string before = screen_text();
   MessageViewer viewer(&p.base);
   FakeList list(p.offsets);
-  EXPECT_EQ(viewer.view(list), kViewLeft);
+  EXPECT_EQ(viewer.view(list), ViewEnd::kLeft);
   EXPECT_EQ(screen_text(), before);
   EXPECT_EQ(screen_attr(10, 10), 0x17);
 }
@@ -415,13 +415,13 @@ TEST_F(MessageViewerTest, DamagedPacketsAreReportedNotFatal) {
   Viewing r = view(p, "<snap box><Esc><snap v><Esc>");
   EXPECT_TRUE(find_snapshot("box")->contains("The packet holds only part of this message"));
   EXPECT_EQ(trimmed_row(*find_snapshot("v"), 6), "Only this much");
-  EXPECT_EQ(r.result, kViewLeft);
+  EXPECT_EQ(r.result, ViewEnd::kLeft);
 
   // A header beyond the end of the header file.
   p.offsets.assign(1, 10 * kFtiRecordSize);
   r = view(p, "<snap box><Esc>");
   EXPECT_TRUE(find_snapshot("box")->contains("cannot be read from the packet"));
-  EXPECT_EQ(r.result, kViewLeft);
+  EXPECT_EQ(r.result, ViewEnd::kLeft);
 }
 
 TEST_F(MessageViewerTest, PrintableHeader) {

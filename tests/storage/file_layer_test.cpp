@@ -17,14 +17,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Restores the module-wide line settings and hook after each test.
+// Restores the module-wide hook after each test.
 class FileLayer : public ::testing::Test {
  protected:
-  void TearDown() override {
-    set_line_end(10);
-    set_line_limit(512);
-    set_retry_hook(nullptr);
-  }
+  void TearDown() override { set_retry_hook(nullptr); }
   Handle open_text(const std::string& bytes) {
     dir_.write("t.txt", bytes);
     Handle h = file_open(dir_.file("t.txt").c_str(), kOpenRead);
@@ -32,11 +28,11 @@ class FileLayer : public ::testing::Test {
     return h;
   }
   // Every read_line until the end, with the position after each.
-  std::vector<std::pair<std::string, int32_t>> all_lines(Handle h) {
+  std::vector<std::pair<std::string, int32_t>> all_lines(Handle h, LineRules rules = {}) {
     std::vector<std::pair<std::string, int32_t>> lines;
     char buf[2049];
     while (!file_at_end(h)) {
-      read_line(h, buf);
+      read_line(h, buf, rules);
       lines.emplace_back(buf, file_tell(h));
     }
     return lines;
@@ -70,10 +66,9 @@ TEST_F(FileLayer, ReadLineSplitsAsTheLimitAndTerminatorSay) {
       {"limit clamps to 1", "abc", 0, 10, {{"a", 1}, {"b", 2}, {"c", 3}}},
   };
   for (const Case& c : cases) {
-    set_line_limit(c.limit);
-    set_line_end(c.end);
+    const LineRules rules{.end = static_cast<unsigned char>(c.end), .limit = c.limit};
     Handle h = open_text(c.bytes);
-    EXPECT_EQ(all_lines(h), c.lines) << c.name;
+    EXPECT_EQ(all_lines(h, rules), c.lines) << c.name;
     file_close(h);
   }
 }
@@ -97,17 +92,14 @@ TEST_F(FileLayer, CountLinesAgreesWithReadLine) {
       {"ab\xe3\r\ncd\xe3", 512, 227},
   };
   for (const Case& c : cases) {
-    set_line_limit(c.limit);
-    set_line_end(c.end);
+    const LineRules rules{.end = static_cast<unsigned char>(c.end), .limit = c.limit};
     Handle h = open_text(c.bytes);
-    int32_t counted = count_lines(h);
+    int32_t counted = count_lines(h, rules);
     EXPECT_EQ(file_tell(h), 0);
-    EXPECT_EQ(counted, static_cast<int32_t>(all_lines(h).size())) << c.bytes.substr(0, 20);
+    EXPECT_EQ(counted, static_cast<int32_t>(all_lines(h, rules).size())) << c.bytes.substr(0, 20);
     file_close(h);
   }
   // From the current position, which stays.
-  set_line_limit(512);
-  set_line_end(10);
   Handle h = open_text("a\nb\nc\n");
   file_seek(h, 2, 0);
   EXPECT_EQ(count_lines(h), 2);
@@ -536,14 +528,42 @@ TEST_F(FileLayer, DatesTimesAndAttributesOfNamedFiles) {
   EXPECT_EQ(set_attribute_bits(dir_.file("none").c_str(), kAttrReadOnly, true), 0);
 }
 
-TEST_F(FileLayer, LineSettingsReturnThePreviousValue) {
-  EXPECT_EQ(set_line_end(227), 10);
-  EXPECT_EQ(set_line_end(-1), 227);
-  EXPECT_EQ(set_line_end(10), 227);
-  EXPECT_EQ(set_line_limit(5000), 512);
-  EXPECT_EQ(set_line_limit(-1), 2048);
-  EXPECT_EQ(set_line_limit(0), 2048);
-  EXPECT_EQ(set_line_limit(512), 1);
+TEST_F(FileLayer, LineRulesHoldOnlyForTheReadTheyArePassedTo) {
+  Handle h = open_text(
+      "a\xe3"
+      "b\nc\xe3"
+      "d\n");
+  char buf[2049];
+  EXPECT_STREQ(read_line(h, buf, {.end = 227}), "a");
+  EXPECT_STREQ(read_line(h, buf), "b");  // the default is LF again
+  EXPECT_STREQ(read_line(h, buf, {.end = 227, .limit = 5000}), "c");
+  EXPECT_STREQ(read_line(h, buf, {.limit = -1}), "d");  // taken as 1..2048
+  file_close(h);
+}
+
+TEST_F(FileLayer, AFileObjectClosesItsHandleExactlyOnce) {
+  dir_.write("f.txt", "abc");
+  const std::string path = dir_.file("f.txt");
+  Handle h = -1;
+  {
+    File f = File::open(path.c_str(), kOpenRead);
+    ASSERT_TRUE(f);
+    h = f.get();
+    File moved = std::move(f);  // the new owner closes; the old one holds nothing
+    EXPECT_FALSE(f);
+    EXPECT_EQ(moved.get(), h);
+    EXPECT_EQ(file_length(h), 3);
+  }
+  EXPECT_EQ(file_length(h), -1);  // closed on leaving the scope
+
+  File f = File::open(path.c_str(), kOpenRead);
+  File other = File::open(path.c_str(), kOpenRead);
+  const Handle replaced = f.get();
+  f = std::move(other);  // the handle it held is closed
+  EXPECT_EQ(file_length(replaced), -1);
+  EXPECT_TRUE(f.close());
+  EXPECT_FALSE(f.close());  // nothing left to close
+  EXPECT_FALSE(File::open(dir_.file("none").c_str(), kOpenRead));
 }
 
 }  // namespace

@@ -38,25 +38,25 @@ class NameList : public RowListWindow {
   void draw_border(int top, int left, int bottom, int right) override {
     border = {top, left, bottom, right};
   }
-  int handle_key(KeyCode key) override {
+  KeyHandling handle_key(KeyCode key) override {
     switch (key) {
       case 'd':  // delete the current record
-        if (!has_current()) return kKeyHandled;
+        if (!has_current()) return KeyHandling::kHandled;
         names.erase(names.begin() + current());
         set_list_size(static_cast<int>(names.size()), current());
         refresh(1);
-        return kKeyHandled;
+        return KeyHandling::kHandled;
       case 'm':
         draw_cell(2);
-        return kKeyHandled;
+        return KeyHandling::kHandled;
       case 'q':
         set_result_key(key::kEsc);
-        return kKeyEndsRun;
+        return KeyHandling::kEndsRun;
       case 'j':  // another name for Down
         set_result_key(key::kDown);
-        return kKeyIgnored;
+        return KeyHandling::kIgnored;
       default:
-        return kKeyIgnored;
+        return KeyHandling::kIgnored;
     }
   }
 

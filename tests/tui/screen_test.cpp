@@ -7,6 +7,7 @@
 
 #include "platform/codepage.h"
 #include "platform/scripted_screen.h"
+#include "tui/saved_screen.h"
 #include "tui/screen_script.h"
 
 namespace kelpo {
@@ -195,6 +196,30 @@ TEST(Screen, SaveStackHoldsTwentyFour) {
   fill_screen(0x07, " ");
   EXPECT_EQ(restore_region(), 1);
   EXPECT_EQ(cells(24, 75), "edge!");
+}
+
+TEST(Screen, ASavedScreenPutsBackItsRegionAndOnlyWhatItSaved) {
+  start_scripted_screen("");
+  put_text(3, 10, "keep", 0x07);
+  put_text(5, 10, "mine", 0x07);
+  {
+    const SavedScreen band(3, 0, 3, 79);  // row 3 only
+    fill_screen(0x4F, "X");
+  }
+  EXPECT_EQ(cells(3, 10, 4), "keep");
+  EXPECT_EQ(cells(5, 10, 4), "XXXX");  // outside the region: left as drawn
+  EXPECT_EQ(save_depth(), 0);
+
+  // With the save stack full the guard saves nothing and must not restore another's region.
+  put_text(0, 0, "outer", 0x07);
+  for (int i = 0; i < 24; ++i) ASSERT_NE(save_region(0, 0, 0, 30), 0);
+  {
+    const SavedScreen full;
+    EXPECT_FALSE(full.saved());
+  }
+  EXPECT_EQ(save_depth(), 24);
+  while (restore_region()) {
+  }
 }
 
 TEST(Screen, OffScreenTargetReachesTheScreenInOneStep) {

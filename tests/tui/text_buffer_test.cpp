@@ -80,13 +80,11 @@ TEST(TextBuffer, ReadCurrentLine) {
   dir.write("f.txt", "first\r\n" + std::string(600, 'L') + "\nnul\0here\n"s);
   TextBuffer b;
   ASSERT_EQ(b.open(dir.file("f.txt").c_str()), 1);
-  const int previous_limit = set_line_limit(2048);
   EXPECT_EQ(current_line(b, 0), "first");
   EXPECT_EQ(current_line(b, 0, 4), "fir");
   EXPECT_EQ(current_line(b, 1), std::string(512, 'L'));  // the line reader's 512 bytes
   EXPECT_EQ(current_line(b, 2), std::string(344, 'L'));  // its second piece, to the LF
   EXPECT_EQ(current_line(b, 4), "nul here");
-  EXPECT_EQ(set_line_limit(previous_limit), 2048);  // the caller's limit is kept
   b.set_list_size(0, 0);
   char out[8] = "x";
   b.read_current_line(out, sizeof out);
