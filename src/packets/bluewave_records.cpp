@@ -132,8 +132,8 @@ int mark_personal_messages(Handle fti, const InfHeader& header, std::span<const 
       if (!same_ignoring_case(record.to, header.login_name)) continue;
       ++matches;
       // A damaged MIX offset may point past the table; such a header has no status bytes.
-      const int64_t slot = offset / stride * 2;
-      if (slot + 1 < static_cast<int64_t>(xti_table.size())) {
+      const int64_t slot = offset / stride * kXtiRecordSize;
+      if (slot + kXtiRecordSize <= static_cast<int64_t>(xti_table.size())) {
         xti_table[static_cast<std::size_t>(slot)] |= kXtiPersonal;
         ++marked;
         if (marked >= wanted) break;
