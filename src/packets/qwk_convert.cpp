@@ -191,7 +191,12 @@ int index_messages_dat(const char* messages_path, const char* base_name, const I
   const int64_t in_length = file_length(in);
   const int32_t limit = header.total_messages;
   std::array<uint8_t, kQwkBlockSize> block{};
-  auto read_block = [&] { return file_read(in, block.data(), kQwkBlockSize) == kQwkBlockSize; };
+  QwkHeader head;
+  auto read_block = [&] {
+    if (file_read(in, block.data(), kQwkBlockSize) != kQwkBlockSize) return false;
+    head = qwk_header_from_bytes(block.data());
+    return true;
+  };
   bool have = file_seek(in, kQwkBlockSize, 0) == kQwkBlockSize && read_block();
 
   int32_t indexed = 0;
@@ -208,15 +213,15 @@ int index_messages_dat(const char* messages_path, const char* base_name, const I
   };
   bool stop = false;
   while (have && !stop) {
-    const uint16_t conference = get_le16(block.data() + 123);
+    const uint16_t conference = head.conference;
     MixRecord run;
     run.fti_offset = fti_written;
-    while (have && get_le16(block.data() + 123) == conference) {
+    while (have && head.conference == conference) {
       if (limit != 0 && indexed > limit) {
         stop = true;
         break;
       }
-      QwkFields fields = qwk_fields_of(block.data());
+      QwkFields fields = qwk_fields_of(head);
       if (!fields.from[0] && !fields.to[0] && !fields.subject[0]) {
         stop = true;
         break;
@@ -231,17 +236,17 @@ int index_messages_dat(const char* messages_path, const char* base_name, const I
       proper_case(fields.to, nullptr);
       u4ncpy(record.from, fields.from, sizeof record.from);
       u4ncpy(record.to, fields.to, sizeof record.to);
-      u4ncpy(record.subject, fields.subject_as_is, sizeof record.subject);
-      qwk_fti_date(block.data(), record.date, sizeof record.date);
-      record.message_number = static_cast<uint16_t>(qwk_number(block.data() + 1, 7));
+      u4ncpy(record.subject, head.subject, sizeof record.subject);
+      qwk_fti_date(head, record.date, sizeof record.date);
+      record.message_number = static_cast<uint16_t>(qwk_number(head.number));
       const int64_t text_offset = file_tell(in);
-      const int64_t blocks = std::max<int32_t>(qwk_number(block.data() + 116, 6), 1);
+      const int64_t blocks = std::max<int32_t>(qwk_number(head.blocks), 1);
       const int64_t text_length = (blocks - 1) * kQwkBlockSize;
       record.text_offset = static_cast<uint32_t>(text_offset);
       // A damaged block count must not send the viewer past the end of the file.
       record.text_length =
           static_cast<uint32_t>(std::clamp<int64_t>(in_length - text_offset, 0, text_length));
-      record.flags = block[0] == '*' ? kFtiPrivate : 0;
+      record.flags = head.status == '*' ? kFtiPrivate : 0;
       record.origin_net = conference;
       const std::size_t at = pending.size();
       pending.resize(at + kFtiRecordSize);
