@@ -17,8 +17,9 @@
 //                                    the latest in the field's last byte (N == width) or just
 //                                    after it (N == width + 1); written back as its width bytes
 //   texts (at, width, char[R][N])    R such texts one after another
-//   blank_text (at, width, char[N])  a blank-padded text (N == width + 1): read up to its first
-//                                    NUL, blanks kept; written padded with blanks
+//   blank_text (at, width, char[N])  a blank-padded text (N == width + 1): read with its blanks
+//                                    and terminated (a NUL inside ends it early); written up
+//                                    to its NUL and padded with blanks
 //   bytes (at, uint8_t[N])           N bytes carried as they are
 
 #include <algorithm>
@@ -72,11 +73,10 @@ class RecordReader {
   }
   template <std::size_t N>
   void blank_text(int at, int width, char (&f)[N]) const {
-    const char* from = reinterpret_cast<const char*>(b_ + at);
-    const std::size_t n =
-        strnlen(from, std::min<std::size_t>(static_cast<std::size_t>(width), N - 1));
-    std::memcpy(f, from, n);
-    std::memset(f + n, 0, N - n);
+    // The text ends at its first NUL, if it has one: bytes after it are not looked at.
+    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(width), N - 1);
+    std::memcpy(f, b_ + at, n);
+    f[n] = 0;
   }
   template <std::size_t N>
   void bytes(int at, uint8_t (&f)[N]) const {
