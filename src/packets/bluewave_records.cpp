@@ -20,6 +20,17 @@ bool same_ignoring_case(const char* a, const char* b) {
 
 }  // namespace
 
+InfHeader converted_inf_header(uint8_t longest_from_to, uint8_t longest_subject) {
+  InfHeader h;
+  h.header_length = kInfHeaderSize;
+  h.area_record_length = kAreaInfoSize;
+  h.mix_record_length = kMixRecordSize;
+  h.fti_record_length = kFtiRecordSize;
+  h.longest_from_to = longest_from_to;
+  h.longest_subject = longest_subject;
+  return h;
+}
+
 InfHeader inf_header_from_bytes(std::span<const uint8_t> bytes) {
   InfHeader h;
   h.raw = padded_record<kInfHeaderSize>(bytes);

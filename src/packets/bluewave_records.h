@@ -178,6 +178,10 @@ inline constexpr uint8_t kXtiPrintMark = 4;
 inline constexpr uint8_t kXtiDelMark = 8;
 inline constexpr uint8_t kXtiSavedToFolder = 128;
 
+// A header for a packet the program converts: the record lengths it writes and the longest
+// From/To and subject its replies may carry.
+InfHeader converted_inf_header(uint8_t longest_from_to, uint8_t longest_subject);
+
 // --- records and byte buffers ---
 // Input shorter than the record reads as if padded with zeros; longer input is ignored beyond
 // the record.

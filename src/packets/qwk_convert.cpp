@@ -97,13 +97,8 @@ int32_t convert_control_dat(const char* control_path, const char* inf_path,
   if (out < 0) return 0;
   PlainLines plain;
 
-  InfHeader header;
-  header.header_length = kInfHeaderSize;
-  header.area_record_length = kAreaInfoSize;
-  header.mix_record_length = kMixRecordSize;
-  header.fti_record_length = kFtiRecordSize;
-  header.longest_from_to = 25;
-  header.longest_subject = 25;
+  // QWK carries 25 characters of names and subject.
+  InfHeader header = converted_inf_header(25, 25);
 
   char line[2049];
   for (int n = 1; n <= 10 && next_line(in, line); ++n) {

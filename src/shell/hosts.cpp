@@ -73,16 +73,10 @@ const char* host_id_refusal(const char* id) {
 }
 
 NewHostFile new_host_information(const char* id, int kind, const char* user_name) {
-  InfHeader h;
+  InfHeader h = converted_inf_header(35, 71);
   u4ncpy(h.login_name, user_name, sizeof h.login_name);
   u4ncpy(h.sysop_name, kind_long_name(kind), sizeof h.sysop_name);
   u4ncpy(h.system_name, "Internet", sizeof h.system_name);
-  h.header_length = kInfHeaderSize;
-  h.area_record_length = kAreaInfoSize;
-  h.mix_record_length = kMixRecordSize;
-  h.fti_record_length = kFtiRecordSize;
-  h.longest_from_to = 35;
-  h.longest_subject = 71;
   u4ncpy(h.packet_id, id, sizeof h.packet_id);
 
   AreaInfo area;
