@@ -5,19 +5,12 @@
 #include <span>
 
 #include "settings/identity.h"
+#include "storage/record_layout.h"
 #include "text/text_utils.h"
 
 namespace kelpo {
 
 namespace {
-
-void put16(uint8_t* at, uint16_t v) {
-  at[0] = static_cast<uint8_t>(v);
-  at[1] = static_cast<uint8_t>(v >> 8);
-}
-uint16_t get16(const uint8_t* at) {
-  return static_cast<uint16_t>(at[0] | at[1] << 8);
-}
 
 std::string text_of(const char* at, std::size_t size) {
   return std::string(at, strnlen(at, size));
@@ -90,9 +83,9 @@ int save_to_received(RecordFile& folder, const ReceivedMessage& m, const char* p
   uint8_t* r = folder.record();
   std::memset(r, 0, kReceivedRecordSize);
   fti_record_to_bytes(m.header, std::span<uint8_t, kFtiRecordSize>(r, kFtiRecordSize));
-  put16(r + folder.format().number_at, static_cast<uint16_t>(folder.record_count() + 1));
-  put16(r + kReceivedHeaderLengthAt, e.header_length);
-  put16(r + kReceivedKindAt, static_cast<uint16_t>(m.kind));
+  put_le16(r + folder.format().number_at, static_cast<uint16_t>(folder.record_count() + 1));
+  put_le16(r + kReceivedHeaderLengthAt, e.header_length);
+  put_le16(r + kReceivedKindAt, static_cast<uint16_t>(m.kind));
   u4ncpy(reinterpret_cast<char*>(r + kReceivedBaseNameAt), packet_base_name ? packet_base_name : "",
          9);
   if (m.status) {
@@ -100,8 +93,8 @@ int save_to_received(RecordFile& folder, const ReceivedMessage& m, const char* p
     r[kReceivedStatusAt + 1] = m.status[1];
   }
   if (m.kind == kPacketInternet || m.kind == kPacketSoup) {
-    put16(r + kReceivedListMarkAt, 0xFFFF);
-    put16(r + kReceivedListFlagsAt, static_cast<uint16_t>(get16(r + 182) & 1));
+    put_le16(r + kReceivedListMarkAt, 0xFFFF);
+    put_le16(r + kReceivedListFlagsAt, static_cast<uint16_t>(get_le16(r + 182) & 1));
   }
   if (!rf_append(folder, e.entry, e.after)) return 0;
   // Marked only once it is stored: a failed save can be tried again.

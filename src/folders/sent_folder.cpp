@@ -3,21 +3,12 @@
 #include <cstring>
 
 #include "settings/identity.h"
+#include "storage/record_layout.h"
 #include "text/text_utils.h"
 
 namespace kelpo {
 
-namespace {
-
-void put16(uint8_t* at, uint16_t v) {
-  at[0] = static_cast<uint8_t>(v);
-  at[1] = static_cast<uint8_t>(v >> 8);
-}
-void put32(uint8_t* at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-}  // namespace
+namespace {}  // namespace
 
 int save_to_sent(RecordFile& folder, const std::string& dir, const StoredReply& reply,
                  const RfcIdentity& identity) {
@@ -32,18 +23,18 @@ int save_to_sent(RecordFile& folder, const std::string& dir, const StoredReply& 
   u4ncpy(reinterpret_cast<char*>(r + kSentToAt), to.c_str(), 36);
   u4ncpy(reinterpret_cast<char*>(r + kSentSubjectAt), reply.subject,
          std::min<std::size_t>(72, strnlen(reply.subject, sizeof reply.subject) + 1));
-  put32(r + kSentTimeAt, reply.time_stamp);
+  put_le32(r + kSentTimeAt, reply.time_stamp);
   uint16_t header_length = 0;
   const std::string message = prefixed_message_text(dir, reply, identity, &header_length, true);
-  put16(r + kSentHeaderLengthAt, header_length);
+  put_le16(r + kSentHeaderLengthAt, header_length);
   return rf_append(folder, message);
 }
 
 int import_reply_index(RecordFile& folder, const std::string& dir, const std::string& index_path,
                        const RfcIdentity& identity) {
-  Handle h = file_open(index_path.c_str(), kOpenRead);
-  if (h < 0) return 0;
-  HandleCloser close{h};
+  const File h_file = File::open(index_path.c_str(), kOpenRead);
+  if (!h_file) return 0;
+  const Handle h = h_file.get();
   ReplyIndexHeader header;
   if (!read_reply_index_header(h, header)) return 0;
   const int32_t count = stored_reply_count(header, file_length(h));

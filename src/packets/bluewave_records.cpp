@@ -10,26 +10,6 @@ namespace kelpo {
 
 namespace {
 
-// The record's bytes, zero-padded when the input is short.
-template <std::size_t N>
-std::array<uint8_t, N> padded(std::span<const uint8_t> bytes) {
-  std::array<uint8_t, N> out{};
-  std::copy_n(bytes.begin(), std::min(bytes.size(), N), out.begin());
-  return out;
-}
-
-template <std::size_t Rows, std::size_t Cols>
-void get_text_rows(const uint8_t* at, char (&rows)[Rows][Cols]) {
-  for (std::size_t i = 0; i < Rows; ++i)
-    get_text_field(at + i * Cols, static_cast<int>(Cols), rows[i]);
-}
-
-template <std::size_t Rows, std::size_t Cols>
-void put_text_rows(uint8_t* at, const char (&rows)[Rows][Cols]) {
-  for (std::size_t i = 0; i < Rows; ++i)
-    put_text_field(at + i * Cols, static_cast<int>(Cols), rows[i]);
-}
-
 bool same_ignoring_case(const char* a, const char* b) {
   for (;; ++a, ++b) {
     unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
@@ -40,71 +20,27 @@ bool same_ignoring_case(const char* a, const char* b) {
 
 }  // namespace
 
-void get_text_field(const uint8_t* at, int size, char* out) {
-  if (size <= 0) return;
-  std::memcpy(out, at, static_cast<std::size_t>(size));
-  out[size - 1] = 0;
-}
-
-void put_text_field(uint8_t* at, int size, const char* text) {
-  if (size <= 0) return;
-  std::memcpy(at, text, static_cast<std::size_t>(size));
+InfHeader converted_inf_header(uint8_t longest_from_to, uint8_t longest_subject) {
+  InfHeader h;
+  h.header_length = kInfHeaderSize;
+  h.area_record_length = kAreaInfoSize;
+  h.mix_record_length = kMixRecordSize;
+  h.fti_record_length = kFtiRecordSize;
+  h.longest_from_to = longest_from_to;
+  h.longest_subject = longest_subject;
+  return h;
 }
 
 InfHeader inf_header_from_bytes(std::span<const uint8_t> bytes) {
   InfHeader h;
-  h.raw = padded<kInfHeaderSize>(bytes);
-  const uint8_t* b = h.raw.data();
-  h.version = b[0];
-  get_text_rows(b + 1, h.readerfiles);
-  get_text_field(b + 76, 43, h.login_name);
-  get_text_field(b + 119, 43, h.alias_name);
-  get_text_field(b + 162, 21, h.password);
-  h.password_type = b[183];
-  get_text_field(b + 192, 41, h.sysop_name);
-  get_text_field(b + 235, 65, h.system_name);
-  h.max_file_requests = b[300];
-  h.user_flags = get_le16(b + 307);
-  get_text_rows(b + 309, h.keywords);
-  get_text_rows(b + 519, h.filters);
-  get_text_rows(b + 729, h.macros);
-  h.header_length = get_le16(b + 976);
-  h.area_record_length = get_le16(b + 978);
-  h.mix_record_length = get_le16(b + 980);
-  h.fti_record_length = get_le16(b + 982);
-  h.longest_from_to = b[985];
-  h.longest_subject = b[986];
-  get_text_field(b + 987, 9, h.packet_id);
-  h.total_messages = get_le16(b + 996);
-  h.archiver_slot = b[1038];
+  h.raw = padded_record<kInfHeaderSize>(bytes);
+  read_record(h.raw.data(), h);
   return h;
 }
 
 void inf_header_to_bytes(const InfHeader& h, std::span<uint8_t, kInfHeaderSize> out) {
-  uint8_t* b = out.data();
-  std::copy(h.raw.begin(), h.raw.end(), b);
-  b[0] = h.version;
-  put_text_rows(b + 1, h.readerfiles);
-  put_text_field(b + 76, 43, h.login_name);
-  put_text_field(b + 119, 43, h.alias_name);
-  put_text_field(b + 162, 21, h.password);
-  b[183] = h.password_type;
-  put_text_field(b + 192, 41, h.sysop_name);
-  put_text_field(b + 235, 65, h.system_name);
-  b[300] = h.max_file_requests;
-  put_le16(b + 307, h.user_flags);
-  put_text_rows(b + 309, h.keywords);
-  put_text_rows(b + 519, h.filters);
-  put_text_rows(b + 729, h.macros);
-  put_le16(b + 976, h.header_length);
-  put_le16(b + 978, h.area_record_length);
-  put_le16(b + 980, h.mix_record_length);
-  put_le16(b + 982, h.fti_record_length);
-  b[985] = h.longest_from_to;
-  b[986] = h.longest_subject;
-  put_text_field(b + 987, 9, h.packet_id);
-  put_le16(b + 996, h.total_messages);
-  b[1038] = h.archiver_slot;
+  std::copy(h.raw.begin(), h.raw.end(), out.begin());
+  write_record(h, out.data());
 }
 
 std::array<uint8_t, kInfHeaderSize> inf_header_bytes(const InfHeader& header) {
@@ -114,92 +50,46 @@ std::array<uint8_t, kInfHeaderSize> inf_header_bytes(const InfHeader& header) {
 }
 
 AreaInfo area_info_from_bytes(std::span<const uint8_t> bytes) {
-  const auto r = padded<kAreaInfoSize>(bytes);
   AreaInfo a;
-  get_text_field(r.data(), 6, a.area_number);
-  get_text_field(r.data() + 6, 21, a.echo_tag);
-  get_text_field(r.data() + 27, 50, a.title);
-  a.area_flags = get_le16(r.data() + 77);
-  a.network_type = r[79];
+  read_record(padded_record<kAreaInfoSize>(bytes).data(), a);
   return a;
 }
 
 void area_info_to_bytes(const AreaInfo& a, std::span<uint8_t, kAreaInfoSize> out) {
-  uint8_t* b = out.data();
-  put_text_field(b, 6, a.area_number);
-  put_text_field(b + 6, 21, a.echo_tag);
-  put_text_field(b + 27, 50, a.title);
-  put_le16(b + 77, a.area_flags);
-  b[79] = a.network_type;
+  write_record(a, out.data());
 }
 
 MixRecord mix_record_from_bytes(std::span<const uint8_t> bytes) {
-  const auto r = padded<kMixRecordSize>(bytes);
   MixRecord m;
-  get_text_field(r.data(), 6, m.area_number);
-  m.total_messages = get_le16(r.data() + 6);
-  m.personal_messages = get_le16(r.data() + 8);
-  m.fti_offset = get_le32(r.data() + 10);
-  std::copy_n(r.data() + 14, sizeof m.kind_specific, m.kind_specific);
+  read_record(padded_record<kMixRecordSize>(bytes).data(), m);
   return m;
 }
 
 void mix_record_to_bytes(const MixRecord& m, std::span<uint8_t> out) {
   std::array<uint8_t, kMixRecordSize> r{};
-  put_text_field(r.data(), 6, m.area_number);
-  put_le16(r.data() + 6, m.total_messages);
-  put_le16(r.data() + 8, m.personal_messages);
-  put_le32(r.data() + 10, m.fti_offset);
-  std::copy_n(m.kind_specific, sizeof m.kind_specific, r.data() + 14);
+  write_record(m, r.data());
   std::fill(out.begin(), out.end(), 0);
   std::copy_n(r.begin(), std::min(out.size(), r.size()), out.begin());
 }
 
 FtiRecord fti_record_from_bytes(std::span<const uint8_t> bytes) {
-  const auto r = padded<kFtiRecordSize>(bytes);
-  const uint8_t* b = r.data();
   FtiRecord f;
-  get_text_field(b, 36, f.from);
-  get_text_field(b + 36, 36, f.to);
-  get_text_field(b + 72, 72, f.subject);
-  get_text_field(b + 144, 20, f.date);
-  f.message_number = get_le16(b + 164);
-  f.reply_to = get_le16(b + 166);
-  f.reply_at = get_le16(b + 168);
-  f.text_offset = get_le32(b + 170);
-  f.text_length = get_le32(b + 174);
-  f.flags = get_le16(b + 178);
-  f.origin_zone = get_le16(b + 180);
-  f.origin_net = get_le16(b + 182);
-  f.origin_node = get_le16(b + 184);
+  read_record(padded_record<kFtiRecordSize>(bytes).data(), f);
   return f;
 }
 
 void fti_record_to_bytes(const FtiRecord& f, std::span<uint8_t, kFtiRecordSize> out) {
-  uint8_t* b = out.data();
-  put_text_field(b, 36, f.from);
-  put_text_field(b + 36, 36, f.to);
-  put_text_field(b + 72, 72, f.subject);
-  put_text_field(b + 144, 20, f.date);
-  put_le16(b + 164, f.message_number);
-  put_le16(b + 166, f.reply_to);
-  put_le16(b + 168, f.reply_at);
-  put_le32(b + 170, f.text_offset);
-  put_le32(b + 174, f.text_length);
-  put_le16(b + 178, f.flags);
-  put_le16(b + 180, f.origin_zone);
-  put_le16(b + 182, f.origin_net);
-  put_le16(b + 184, f.origin_node);
+  write_record(f, out.data());
 }
 
 XtiRecord xti_record_from_bytes(std::span<const uint8_t> bytes) {
-  const auto r = padded<kXtiRecordSize>(bytes);
-  return XtiRecord{r[0], r[1]};
+  XtiRecord x;
+  read_record(padded_record<kXtiRecordSize>(bytes).data(), x);
+  return x;
 }
 
 void xti_record_to_bytes(const XtiRecord& x, std::span<uint8_t, kXtiRecordSize> out) {
-  out[0] = x.status;
-  out[1] = x.marks;
+  write_record(x, out.data());
 }
 
 int read_inf_header(Handle h, InfHeader& header) {
@@ -253,8 +143,8 @@ int mark_personal_messages(Handle fti, const InfHeader& header, std::span<const 
       if (!same_ignoring_case(record.to, header.login_name)) continue;
       ++matches;
       // A damaged MIX offset may point past the table; such a header has no status bytes.
-      const int64_t slot = offset / stride * 2;
-      if (slot + 1 < static_cast<int64_t>(xti_table.size())) {
+      const int64_t slot = offset / stride * kXtiRecordSize;
+      if (slot + kXtiRecordSize <= static_cast<int64_t>(xti_table.size())) {
         xti_table[static_cast<std::size_t>(slot)] |= kXtiPersonal;
         ++marked;
         if (marked >= wanted) break;

@@ -102,9 +102,11 @@ ConvertResult convert_packet_dir(int kind, const std::string& base_name,
 void record_archiver_slot(const std::string& inf, int archiver) {
   File h = File::open(inf.c_str(), kOpenReadWrite);
   if (!h) return;
+  // Only the one byte changes: the rest of the header goes back exactly as it was read.
+  constexpr FieldSpan kSlot = field_of(&InfHeader::archiver_slot);
   std::array<uint8_t, kInfHeaderSize> bytes{};
   if (file_read(h.get(), bytes.data(), kInfHeaderSize) > 0) {
-    bytes[1038] = static_cast<uint8_t>(archiver + 1);
+    bytes[kSlot.offset] = static_cast<uint8_t>(archiver + 1);
     file_seek(h.get(), 0, 0);
     file_write(h.get(), bytes.data(), kInfHeaderSize);
   }

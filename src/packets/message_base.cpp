@@ -31,13 +31,7 @@ const InfHeader& empty_header() {
 }
 
 // Where a status byte of no message goes: written freely, read as nothing set.
-uint8_t spare_status[2];
-
-void copy_text(char* out, int out_size, const uint8_t* at, int size) {
-  const int n = std::min(size, out_size - 1);
-  std::memcpy(out, at, static_cast<std::size_t>(n));
-  out[n] = 0;
-}
+uint8_t spare_status[kXtiRecordSize];
 
 // Case-blind through the code page's upper-case map, over at most `limit` characters.
 bool same_name(const char* a, const char* b, std::size_t limit) {
@@ -74,7 +68,7 @@ void read_area_table(MessageBase& base, std::vector<AreaEntry>& areas) {
 void mark_personal_mail(MessageBase& base) {
   const std::string xti = join(base.work_dir(), base.base_name() + ".XTI");
   if (file_exists(xti.c_str(), 0)) return;
-  std::vector<uint8_t> table(static_cast<std::size_t>(base.message_count()) * 2, 0);
+  std::vector<uint8_t> table(static_cast<std::size_t>(base.message_count()) * kXtiRecordSize, 0);
   const std::string fti = join(base.work_dir(), base.base_name() + ".FTI");
   if (const File h = File::open(fti.c_str(), kOpenRead)) {
     std::vector<MixRecord> runs;
@@ -104,35 +98,15 @@ int index_soup_area_seam(AreaEntry& entry, const std::string& work_dir) {
 }  // namespace
 
 AreaEntry area_entry_from_bytes(const uint8_t* bytes, int length) {
-  uint8_t b[kAreaEntrySize] = {};
-  if (bytes && length > 0)
-    std::memcpy(b, bytes, static_cast<std::size_t>(std::min(length, kAreaEntrySize)));
   AreaEntry e;
-  copy_text(e.area_number, sizeof e.area_number, b, 6);
-  e.total = get_le16(b + 6);
-  e.personal = get_le16(b + 8);
-  e.fti_offset = get_le32(b + 10);
-  copy_text(e.prefix, sizeof e.prefix, b + 14, 9);
-  copy_text(e.mode, sizeof e.mode, b + 23, 4);
-  e.counted = get_le16(b + 27);
-  e.spare[0] = b[29];
-  e.spare[1] = b[30];
-  e.message_count = get_le16(b + 31);
+  const std::size_t n = bytes && length > 0 ? static_cast<std::size_t>(length) : 0;
+  read_record(padded_record<kAreaEntrySize>(std::span<const uint8_t>(bytes, n)).data(), e);
   return e;
 }
 
 void area_entry_to_bytes(const AreaEntry& entry, uint8_t out[kAreaEntrySize]) {
   std::memset(out, 0, kAreaEntrySize);
-  std::memcpy(out, entry.area_number, strnlen(entry.area_number, 6));
-  put_le16(out + 6, entry.total);
-  put_le16(out + 8, entry.personal);
-  put_le32(out + 10, entry.fti_offset);
-  std::memcpy(out + 14, entry.prefix, strnlen(entry.prefix, 9));
-  std::memcpy(out + 23, entry.mode, strnlen(entry.mode, 4));
-  put_le16(out + 27, entry.counted);
-  out[29] = entry.spare[0];
-  out[30] = entry.spare[1];
-  put_le16(out + 31, entry.message_count);
+  write_record(entry, out);
 }
 
 MessageBase::MessageBase() = default;
@@ -243,7 +217,8 @@ int open_area(MessageBase& base, const char* name, AreaEntry& entry) {
   base.fti_file_ = std::move(fti_file);
   base.open_entry_ = &entry;
 
-  base.xti_table_.assign(static_cast<std::size_t>(std::max(base.message_count_, 0)) * 2, 0);
+  base.xti_table_.assign(
+      static_cast<std::size_t>(std::max(base.message_count_, 0)) * kXtiRecordSize, 0);
   if (file_exists(xti_path.c_str(), 0)) {
     base.xti_file_ = File::open(xti_path.c_str(), kOpenReadWrite);
     if (base.xti_file_ && !base.xti_table_.empty())
@@ -276,8 +251,9 @@ void close_area(MessageBase& base) {
 }
 
 uint8_t* xti_entry(MessageBase& base, uint32_t fti_offset) {
-  const std::size_t slot = static_cast<std::size_t>(fti_offset / base.fti_record_length()) * 2;
-  if (slot + 2 > static_cast<std::size_t>(base.xti_table_size())) {
+  const std::size_t slot =
+      static_cast<std::size_t>(fti_offset / base.fti_record_length()) * kXtiRecordSize;
+  if (slot + kXtiRecordSize > static_cast<std::size_t>(base.xti_table_size())) {
     spare_status[0] = spare_status[1] = 0;
     return spare_status;
   }

@@ -14,20 +14,19 @@
 #include <string>
 #include <vector>
 
+#include "packets/bluewave_records.h"
 #include "storage/file_layer.h"
 
 namespace kelpo {
 
 struct MessageBaseOptions;
 
-struct AreaInfo;
 struct ConfigRecord;
-struct InfHeader;
 class AreaInfoFile;
 
 // One area of the packet as NAME.mix describes it: 33 bytes, the MixRecord in the first 14
 // and, for SOUP, the area's own files and counts in the rest (zero for the other kinds).
-constexpr int kAreaEntrySize = 33;
+constexpr int kAreaEntrySize = kMixRecordSize;
 
 struct AreaEntry {
   char area_number[7] = {};    // 6 bytes on disk; the key into the AreaInfo records
@@ -37,9 +36,19 @@ struct AreaEntry {
   char prefix[10] = {};        // 9 bytes on disk: the SOUP message-file prefix
   char mode[5] = {};           // 4 bytes on disk: the SOUP encoding; its first letter decides
   uint16_t counted = 0;        // 1 once the SOUP area has been indexed
-  uint8_t spare[2] = {};       // bytes 29 and 30, carried as they are
+  uint8_t spare[2] = {};       // carried as they are
   uint16_t message_count = 0;  // messages found when the SOUP area was indexed
 };
+
+template <class V>
+constexpr void describe(V& v, AreaEntry& r) {
+  describe_mix_head(v, r.area_number, r.total, r.personal, r.fti_offset);
+  v.text(14, 9, r.prefix);
+  v.text(23, 4, r.mode);
+  v.u16(27, r.counted);
+  v.bytes(29, r.spare);
+  v.u16(31, r.message_count);
+}
 
 // The first `length` bytes of a MIX record (at most 33 are looked at; the rest read as zero).
 AreaEntry area_entry_from_bytes(const uint8_t* bytes, int length);

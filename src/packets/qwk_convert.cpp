@@ -80,13 +80,8 @@ int32_t convert_control_dat(const char* control_path, const char* inf_path,
   File out = File::create(inf_path, 0);
   if (!out) return 0;
 
-  InfHeader header;
-  header.header_length = kInfHeaderSize;
-  header.area_record_length = kAreaInfoSize;
-  header.mix_record_length = kMixRecordSize;
-  header.fti_record_length = kFtiRecordSize;
-  header.longest_from_to = 25;
-  header.longest_subject = 25;
+  // QWK carries 25 characters of names and subject.
+  InfHeader header = converted_inf_header(25, 25);
 
   char line[2049];
   for (int n = 1; n <= 10 && next_line(in.get(), line); ++n) {
@@ -171,8 +166,11 @@ int index_messages_dat(const char* messages_path, const char* base_name, const I
   const int64_t in_length = file_length(in.get());
   const int32_t limit = header.total_messages;
   std::array<uint8_t, kQwkBlockSize> block{};
+  QwkHeader head;
   auto read_block = [&] {
-    return file_read(in.get(), block.data(), kQwkBlockSize) == kQwkBlockSize;
+    if (file_read(in.get(), block.data(), kQwkBlockSize) != kQwkBlockSize) return false;
+    head = qwk_header_from_bytes(block.data());
+    return true;
   };
   bool have = file_seek(in.get(), kQwkBlockSize, 0) == kQwkBlockSize && read_block();
 
@@ -190,15 +188,15 @@ int index_messages_dat(const char* messages_path, const char* base_name, const I
   };
   bool stop = false;
   while (have && !stop) {
-    const uint16_t conference = get_le16(block.data() + 123);
+    const uint16_t conference = head.conference;
     MixRecord run;
     run.fti_offset = fti_written;
-    while (have && get_le16(block.data() + 123) == conference) {
+    while (have && head.conference == conference) {
       if (limit != 0 && indexed > limit) {
         stop = true;
         break;
       }
-      QwkFields fields = qwk_fields_of(block.data());
+      QwkFields fields = qwk_fields_of(head);
       if (!fields.from[0] && !fields.to[0] && !fields.subject[0]) {
         stop = true;
         break;
@@ -213,17 +211,17 @@ int index_messages_dat(const char* messages_path, const char* base_name, const I
       proper_case(fields.to, nullptr);
       u4ncpy(record.from, fields.from, sizeof record.from);
       u4ncpy(record.to, fields.to, sizeof record.to);
-      u4ncpy(record.subject, fields.subject_as_is, sizeof record.subject);
-      qwk_fti_date(block.data(), record.date, sizeof record.date);
-      record.message_number = static_cast<uint16_t>(qwk_number(block.data() + 1, 7));
+      u4ncpy(record.subject, head.subject, sizeof record.subject);
+      qwk_fti_date(head, record.date, sizeof record.date);
+      record.message_number = static_cast<uint16_t>(qwk_number(head.number));
       const int64_t text_offset = file_tell(in.get());
-      const int64_t blocks = std::max<int32_t>(qwk_number(block.data() + 116, 6), 1);
+      const int64_t blocks = std::max<int32_t>(qwk_number(head.blocks), 1);
       const int64_t text_length = (blocks - 1) * kQwkBlockSize;
       record.text_offset = static_cast<uint32_t>(text_offset);
       // A damaged block count must not send the viewer past the end of the file.
       record.text_length =
           static_cast<uint32_t>(std::clamp<int64_t>(in_length - text_offset, 0, text_length));
-      record.flags = block[0] == '*' ? kFtiPrivate : 0;
+      record.flags = head.status == '*' ? kFtiPrivate : 0;
       record.origin_net = conference;
       const std::size_t at = pending.size();
       pending.resize(at + kFtiRecordSize);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "packets/qwk_fields.h"
 #include "storage/file_layer.h"
 
 namespace kelpo {
@@ -13,9 +14,7 @@ struct ConfigRecord;
 
 struct InfHeader;
 
-inline constexpr int kQwkBlockSize = 128;
 inline constexpr int kQwkLineEnd = 227;
-inline constexpr uint8_t kQwkActive = 225;
 
 // Told to the user when a packet holds more than the layout can number; the default shows a
 // message box and waits for a key.

@@ -9,15 +9,20 @@
 
 namespace kelpo {
 
-void qwk_text(const uint8_t* at, int width, char* out) {
-  const std::size_t n = width > 0 ? strnlen(reinterpret_cast<const char*>(at), width) : 0;
-  std::memcpy(out, at, n);
-  out[n] = 0;
+QwkHeader qwk_header_from_bytes(const uint8_t* block) {
+  QwkHeader h;
+  read_record(block, h);
+  return h;
 }
 
-int32_t qwk_number(const uint8_t* at, int width) {
-  char text[32];
-  qwk_text(at, width < 31 ? width : 31, text);
+std::array<uint8_t, kQwkBlockSize> qwk_header_bytes(const QwkHeader& header) {
+  std::array<uint8_t, kQwkBlockSize> b;
+  b.fill(' ');
+  write_record(header, b.data());
+  return b;
+}
+
+int32_t qwk_number(const char* text) {
   return text_to_number(text);
 }
 
@@ -26,12 +31,11 @@ void put_qwk_text(uint8_t* at, int width, const char* text) {
   for (int i = 0; i < width && text && text[i]; ++i) at[i] = static_cast<uint8_t>(text[i]);
 }
 
-QwkFields qwk_fields_of(const uint8_t* block) {
+QwkFields qwk_fields_of(const QwkHeader& header) {
   QwkFields f;
-  qwk_text(block + 21, 25, f.to);
-  qwk_text(block + 46, 25, f.from);
-  qwk_text(block + 71, 25, f.subject_as_is);
-  std::memcpy(f.subject, f.subject_as_is, sizeof f.subject);
+  std::memcpy(f.to, header.to, sizeof f.to);
+  std::memcpy(f.from, header.from, sizeof f.from);
+  std::memcpy(f.subject, header.subject, sizeof f.subject);
   trim_right(f.to, nullptr);
   trim_right(f.from, nullptr);
   trim_right(f.subject, nullptr);
@@ -41,11 +45,11 @@ QwkFields qwk_fields_of(const uint8_t* block) {
 namespace {
 
 // Formatting a date through the picture costs more than the rest of a header, and a packet
-// holds few distinct dates: the text of each is kept, found by the eight bytes of its field,
-// until the picture changes.
+// holds few distinct dates: the text of each is kept, found by the eight characters of its
+// field, until the picture changes.
 class DateTexts {
  public:
-  const std::string& text_of(const uint8_t* field) {
+  const std::string& text_of(const char (&date)[9]) {
     char picture[256];
     get_date_picture(picture);
     if (picture_ != picture) {
@@ -53,11 +57,9 @@ class DateTexts {
       for (Entry& e : entries_) e.used = false;
     }
     uint64_t key = 0;
-    std::memcpy(&key, field, sizeof key);
+    std::memcpy(&key, date, sizeof key);
     Entry& e = entries_[(key * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits)];
     if (!e.used || e.key != key) {
-      char date[9];
-      qwk_text(field, 8, date);
       int year = 0, month = 0, day = 0;
       parse_fixed_date(date, &year, &month, &day);
       char text[sizeof picture + 16];
@@ -82,32 +84,27 @@ class DateTexts {
 
 }  // namespace
 
-void qwk_fti_date(const uint8_t* block, char* out, std::size_t size) {
+void qwk_fti_date(const QwkHeader& header, char* out, std::size_t size) {
   static DateTexts dates;
-  char time[6];
-  qwk_text(block + 16, 5, time);
   // The date, directly followed by the time, cut to the output.
-  u4ncpy(out, dates.text_of(block + 8).c_str(), size);
-  u4ncat(out, time, size);
+  u4ncpy(out, dates.text_of(header.date).c_str(), size);
+  u4ncat(out, header.time, size);
 }
 
-void put_qwk_date_time(uint8_t* block, int64_t epoch_seconds) {
+void put_qwk_date_time(QwkHeader& header, int64_t epoch_seconds) {
   LocalTime t = local_time_of(epoch_seconds);
   char text[32];
   std::snprintf(text, sizeof text, "%02d-%02d-%02d", t.month % 100, t.day % 100, t.year % 100);
-  put_qwk_text(block + 8, 8, text);
+  u4ncpy(header.date, text, sizeof header.date);
   std::snprintf(text, sizeof text, "%02d:%02d", t.hour % 100, t.minute % 100);
-  put_qwk_text(block + 16, 5, text);
+  u4ncpy(header.time, text, sizeof header.time);
 }
 
-int64_t qwk_date_time_epoch(const uint8_t* block) {
-  char date[9], time[6];
-  qwk_text(block + 8, 8, date);
-  qwk_text(block + 16, 5, time);
+int64_t qwk_date_time_epoch(const QwkHeader& header) {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-  parse_fixed_date(date, &year, &month, &day);
+  parse_fixed_date(header.date, &year, &month, &day);
   if (year == 0 || month == 0 || day == 0) return 0;
-  parse_time(time, &hour, &minute, &second);
+  parse_time(header.time, &hour, &minute, &second);
   LocalTime t{};
   t.year = year;
   t.month = month;

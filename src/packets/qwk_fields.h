@@ -1,34 +1,75 @@
 #pragma once
-// The fields of a 128-byte QWK message header: blank-padded texts and decimal numbers at fixed
-// offsets, and the date and time forms of QWK.
+// The 128-byte QWK message header and the date and time forms of QWK.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
+#include "storage/record_layout.h"
+
 namespace kelpo {
 
-struct QwkFields {
-  char to[26] = {};             // 21, trailing blanks removed
-  char from[26] = {};           // 46, trailing blanks removed
-  char subject[26] = {};        // 71, trailing blanks removed
-  char subject_as_is[26] = {};  // 71, as the header has it
-};
-QwkFields qwk_fields_of(const uint8_t* block);
+inline constexpr int kQwkBlockSize = 128;
+inline constexpr uint8_t kQwkActive = 225;
 
-// A text field of `width` bytes up to its first NUL.
-void qwk_text(const uint8_t* at, int width, char* out);  // out: width + 1 bytes
+// The block that starts each message in messages.dat and in a reply file. Its texts are
+// blank-padded, not terminated; its numbers but the conference are decimal texts.
+struct QwkHeader {
+  uint8_t status = ' ';  // '*' private
+  char number[8] = {};   // the message number; in replies the conference number
+  char date[9] = {};     // MM-DD-YY
+  char time[6] = {};     // hh:mm
+  char to[26] = {};
+  char from[26] = {};
+  char subject[26] = {};
+  char password[13] = {};  // not read
+  char reference[9] = {};  // the number of the message replied to
+  char blocks[7] = {};     // 128-byte blocks of the message, the header included
+  uint8_t active = 0;      // kQwkActive
+  uint16_t conference = 0;
+};
+
+template <class V>
+constexpr void describe(V& v, QwkHeader& r) {
+  v.u8(0, r.status);
+  v.blank_text(1, 7, r.number);
+  v.blank_text(8, 8, r.date);
+  v.blank_text(16, 5, r.time);
+  v.blank_text(21, 25, r.to);
+  v.blank_text(46, 25, r.from);
+  v.blank_text(71, 25, r.subject);
+  v.blank_text(96, 12, r.password);
+  v.blank_text(108, 8, r.reference);
+  v.blank_text(116, 6, r.blocks);
+  v.u8(122, r.active);
+  v.u16(123, r.conference);
+}
+
+// `block` holds kQwkBlockSize bytes.
+QwkHeader qwk_header_from_bytes(const uint8_t* block);
+// The bytes no field names are blanks.
+std::array<uint8_t, kQwkBlockSize> qwk_header_bytes(const QwkHeader& header);
+
+// The names of a header with their trailing blanks removed.
+struct QwkFields {
+  char to[26] = {};
+  char from[26] = {};
+  char subject[26] = {};
+};
+QwkFields qwk_fields_of(const QwkHeader& header);
+
 // The decimal number of a text field (leading blanks skipped; 0 when there is none).
-int32_t qwk_number(const uint8_t* at, int width);
+int32_t qwk_number(const char* text);
 // Writes `text` (at most `width` characters) into a field of blanks.
 void put_qwk_text(uint8_t* at, int width, const char* text);
 
 // The message date in the reader's form: the date through the date picture, directly followed
 // by the five characters of the time, cut to `size` - 1.
-void qwk_fti_date(const uint8_t* block, char* out, std::size_t size);
+void qwk_fti_date(const QwkHeader& header, char* out, std::size_t size);
 
-// Seconds since 1970 (local time) into the header's date "MM-DD-YY" (offset 8) and time
-// "hh:mm" (offset 16), and back; a blank date gives 0.
-void put_qwk_date_time(uint8_t* block, int64_t epoch_seconds);
-int64_t qwk_date_time_epoch(const uint8_t* block);
+// Seconds since 1970 (local time) into the header's date "MM-DD-YY" and time "hh:mm", and
+// back; a blank date gives 0.
+void put_qwk_date_time(QwkHeader& header, int64_t epoch_seconds);
+int64_t qwk_date_time_epoch(const QwkHeader& header);
 
 }  // namespace kelpo

@@ -52,25 +52,24 @@ std::string qwk_body(const std::string& text) {
 }
 
 std::array<uint8_t, kQwkBlockSize> reply_header_block(const StoredReply& reply, int32_t blocks) {
-  std::array<uint8_t, kQwkBlockSize> b;
-  b.fill(' ');
-  uint8_t* at = b.data();
-  at[0] = (reply.flags & kReplyPrivate) ? '*' : ' ';
+  QwkHeader h;
+  h.status = (reply.flags & kReplyPrivate) ? '*' : ' ';
   // For QWK the area tag holds the conference number as text.
-  put_qwk_text(at + 1, 7, reply.area_tag);
-  put_qwk_date_time(at, reply.time_stamp);
-  char text[80];
+  u4ncpy(h.number, reply.area_tag, sizeof h.number);
+  put_qwk_date_time(h, reply.time_stamp);
+  char text[sizeof reply.to];
   text_upper(reply.to, text);
-  put_qwk_text(at + 21, 25, text);
+  u4ncpy(h.to, text, sizeof h.to);
   text_upper(reply.from, text);
-  put_qwk_text(at + 46, 25, text);
-  put_qwk_text(at + 71, 25, reply.subject);
-  if (reply.reply_to != 0) put_qwk_text(at + 108, 8, std::to_string(reply.reply_to).c_str());
-  put_qwk_text(at + 116, 6, std::to_string(blocks).c_str());
-  at[122] = kQwkActive;
+  u4ncpy(h.from, text, sizeof h.from);
+  u4ncpy(h.subject, reply.subject, sizeof h.subject);
+  if (reply.reply_to != 0)
+    u4ncpy(h.reference, std::to_string(reply.reply_to).c_str(), sizeof h.reference);
+  u4ncpy(h.blocks, std::to_string(blocks).c_str(), sizeof h.blocks);
+  h.active = kQwkActive;
   const int32_t conference = text_to_number(reply.area_tag);
-  put_le16(at + 123, static_cast<uint16_t>(std::clamp<int32_t>(conference, 0, 65535)));
-  return b;
+  h.conference = static_cast<uint16_t>(std::clamp<int32_t>(conference, 0, 65535));
+  return qwk_header_bytes(h);
 }
 
 }  // namespace
@@ -140,30 +139,30 @@ int read_qwk_replies(const char* source_path, const char* index_path, const InfH
         file_read(in.get(), block.data(), kQwkBlockSize) != kQwkBlockSize)
       break;
     // Every message moves on by at least its header, whatever its block count says.
-    const int64_t blocks = std::max<int32_t>(qwk_number(block.data() + 116, 6), 1);
+    const QwkHeader head = qwk_header_from_bytes(block.data());
+    const int64_t blocks = std::max<int32_t>(qwk_number(head.blocks), 1);
     const int64_t text_at = at + kQwkBlockSize;
     const int64_t text_end = std::min(at + blocks * kQwkBlockSize, length);
     at += blocks * kQwkBlockSize;
-    if (block[122] != kQwkActive) continue;
+    if (head.active != kQwkActive) continue;
     if (count == kMaxReplies) {
       if (notice) notice(qwk_too_many_replies_text());
       break;
     }
     ++count;
 
-    QwkFields fields = qwk_fields_of(block.data());
+    QwkFields fields = qwk_fields_of(head);
     StoredReply reply;
     u4ncpy(reply.to, fields.to, sizeof reply.to);
     u4ncpy(reply.from, fields.from, sizeof reply.from);
     u4ncpy(reply.subject, fields.subject, sizeof reply.subject);
-    reply.time_stamp =
-        static_cast<uint32_t>(std::max<int64_t>(qwk_date_time_epoch(block.data()), 0));
-    reply.reply_to = static_cast<uint32_t>(std::max<int32_t>(qwk_number(block.data() + 108, 8), 0));
-    char area[8];
-    qwk_text(block.data() + 1, 7, area);
+    reply.time_stamp = static_cast<uint32_t>(std::max<int64_t>(qwk_date_time_epoch(head), 0));
+    reply.reply_to = static_cast<uint32_t>(std::max<int32_t>(qwk_number(head.reference), 0));
+    char area[sizeof head.number];
+    u4ncpy(area, head.number, sizeof area);
     trim_right(area, nullptr);
     u4ncpy(reply.area_tag, area, sizeof reply.area_tag);
-    if (block[0] == '*') reply.flags = kReplyPrivate;
+    if (head.status == '*') reply.flags = kReplyPrivate;
     const std::string name = "qwkmsg." + std::to_string(count);
     u4ncpy(reply.text_file, name.c_str(), sizeof reply.text_file);
 

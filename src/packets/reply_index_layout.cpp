@@ -5,114 +5,28 @@
 #include <cstring>
 #include <vector>
 
-#include "packets/bluewave_records.h"
-
 namespace kelpo {
 
-namespace {
-
-template <std::size_t N>
-std::array<uint8_t, N> padded(std::span<const uint8_t> bytes) {
-  std::array<uint8_t, N> out{};
-  std::copy_n(bytes.begin(), std::min(bytes.size(), N), out.begin());
-  return out;
-}
-
-template <std::size_t N>
-void get_bytes(const uint8_t* at, uint8_t (&out)[N]) {
-  std::memcpy(out, at, N);
-}
-
-template <std::size_t N>
-void put_bytes(uint8_t* at, const uint8_t (&bytes)[N]) {
-  std::memcpy(at, bytes, N);
-}
-
-}  // namespace
-
 ReplyIndexHeader reply_index_header_from_bytes(std::span<const uint8_t> bytes) {
-  const auto r = padded<kReplyIndexHeaderSize>(bytes);
-  const uint8_t* b = r.data();
   ReplyIndexHeader h;
-  get_bytes(b, h.reserved_0);
-  get_text_field(b + 10, 20, h.version);
-  h.major_version = b[30];
-  h.minor_version = b[31];
-  get_text_field(b + 32, 80, h.reader_name);
-  h.header_length = get_le16(b + 112);
-  h.record_length = get_le16(b + 114);
-  get_text_field(b + 116, 44, h.login_name);
-  get_text_field(b + 160, 44, h.alias_name);
-  get_text_field(b + 204, 16, h.program_id);
-  get_bytes(b + 220, h.reserved_220);
+  read_record(padded_record<kReplyIndexHeaderSize>(bytes).data(), h);
   return h;
 }
 
 void reply_index_header_to_bytes(const ReplyIndexHeader& h,
                                  std::span<uint8_t, kReplyIndexHeaderSize> out) {
-  uint8_t* b = out.data();
-  put_bytes(b, h.reserved_0);
-  put_text_field(b + 10, 20, h.version);
-  b[30] = h.major_version;
-  b[31] = h.minor_version;
-  put_text_field(b + 32, 80, h.reader_name);
-  put_le16(b + 112, h.header_length);
-  put_le16(b + 114, h.record_length);
-  put_text_field(b + 116, 44, h.login_name);
-  put_text_field(b + 160, 44, h.alias_name);
-  put_text_field(b + 204, 16, h.program_id);
-  put_bytes(b + 220, h.reserved_220);
+  write_record(h, out.data());
 }
 
 StoredReply stored_reply_from_bytes(std::span<const uint8_t> bytes) {
-  const auto r = padded<kStoredReplyInternetSize>(bytes);
-  const uint8_t* b = r.data();
   StoredReply s;
-  get_text_field(b, 36, s.from);
-  get_text_field(b + 36, 36, s.to);
-  get_text_field(b + 72, 72, s.subject);
-  s.dest_zone = get_le16(b + 144);
-  s.dest_net = get_le16(b + 146);
-  s.dest_node = get_le16(b + 148);
-  s.dest_point = get_le16(b + 150);
-  s.flags = get_le16(b + 152);
-  s.more_flags = get_le16(b + 154);
-  s.time_stamp = get_le32(b + 156);
-  s.reply_to = get_le32(b + 160);
-  get_text_field(b + 164, 13, s.text_file);
-  get_text_field(b + 177, 21, s.area_tag);
-  s.area_flags = get_le16(b + 198);
-  get_bytes(b + 200, s.reserved_200);
-  s.gateway = get_le16(b + 213);
-  get_bytes(b + 215, s.reserved_215);
-  get_text_field(b + 220, 100, s.internet_address);
-  // The Internet texts are the reply's own fields with their own terminators: taken unchanged.
-  get_bytes(b + kStoredReplySize, s.internet_texts);
+  read_record(padded_record<kStoredReplyInternetSize>(bytes).data(), s);
   return s;
 }
 
 void stored_reply_to_bytes(const StoredReply& s, std::span<uint8_t> out) {
   std::array<uint8_t, kStoredReplyInternetSize> r{};
-  uint8_t* b = r.data();
-  put_text_field(b, 36, s.from);
-  put_text_field(b + 36, 36, s.to);
-  put_text_field(b + 72, 72, s.subject);
-  put_le16(b + 144, s.dest_zone);
-  put_le16(b + 146, s.dest_net);
-  put_le16(b + 148, s.dest_node);
-  put_le16(b + 150, s.dest_point);
-  put_le16(b + 152, s.flags);
-  put_le16(b + 154, s.more_flags);
-  put_le32(b + 156, s.time_stamp);
-  put_le32(b + 160, s.reply_to);
-  put_text_field(b + 164, 13, s.text_file);
-  put_text_field(b + 177, 21, s.area_tag);
-  put_le16(b + 198, s.area_flags);
-  put_bytes(b + 200, s.reserved_200);
-  put_le16(b + 213, s.gateway);
-  put_bytes(b + 215, s.reserved_215);
-  put_text_field(b + 220, 100, s.internet_address);
-  put_bytes(b + kStoredReplySize, s.internet_texts);
+  write_record(s, r.data());
   std::fill(out.begin(), out.end(), 0);
   std::copy_n(r.begin(), std::min(out.size(), r.size()), out.begin());
 }

@@ -57,9 +57,9 @@ bool write_all(Handle out, const std::string& text) {
 
 // Appends the text file line by line; false when it cannot be opened.
 bool copy_text_lines(const std::string& path, std::string& out) {
-  Handle h = file_open(path.c_str(), kOpenRead);
-  if (h < 0) return false;
-  HandleCloser close{h};
+  const File h_file = File::open(path.c_str(), kOpenRead);
+  if (!h_file) return false;
+  const Handle h = h_file.get();
   char buffer[2049];
   while (!file_at_end(h)) line(out, read_line(h, buffer));
   return true;
@@ -107,9 +107,9 @@ ReplyInternetFields reply_internet_fields(const StoredReply& reply) {
 
 int expand_address_file(const char* label, const char* value, std::string& out) {
   if (!value || value[0] != '#') return 0;
-  Handle h = file_open(value + 1, kOpenRead);
-  if (h < 0) return -1;
-  HandleCloser close{h};
+  const File h_file = File::open(value + 1, kOpenRead);
+  if (!h_file) return -1;
+  const Handle h = h_file.get();
   std::string current = label ? label : "";
   bool first = true;
   char buffer[2049];
@@ -191,10 +191,9 @@ std::string prefixed_message_text(const std::string& dir, const StoredReply& rep
   line(message, newsreader_line());
   const std::string path = text_path(dir, reply);
   {
-    Handle h = file_open(path.c_str(), kOpenRead);
-    if (h >= 0) {
-      HandleCloser close{h};
-      const int32_t lines = count_lines(h);
+    const File text = File::open(path.c_str(), kOpenRead);
+    if (text) {
+      const int32_t lines = count_lines(text.get());
       if (lines >= 0) line(message, "Lines: " + std::to_string(lines));
     }
   }

@@ -13,30 +13,18 @@
 
 namespace kelpo {
 
-namespace {
-
-constexpr int kTextSize = 21;   // a keyword, a filter, the password, an area tag
-constexpr int kMacroKept = 78;  // of each 80-byte macro
-constexpr int kKeywordsAt = 0;
-constexpr int kFiltersAt = 210;
-constexpr int kMacrosAt = 420;
-constexpr int kPasswordAt = 654;
-constexpr int kPasswordTypeAt = 675;
-constexpr int kUserFlagsAt = 676;
-
-}  // namespace
-
 void offline_config_header_bytes(const InfHeader& header, uint8_t out[kOfflineConfigHeaderSize]) {
+  OfflineConfigHeader head;
+  static_assert(sizeof head.keywords == sizeof header.keywords);
+  static_assert(sizeof head.filters == sizeof header.filters);
+  std::memcpy(head.keywords, header.keywords, sizeof head.keywords);
+  std::memcpy(head.filters, header.filters, sizeof head.filters);
+  for (int i = 0; i < 3; ++i) std::memcpy(head.macros[i], header.macros[i], sizeof head.macros[i]);
+  std::memcpy(head.password, header.password, sizeof head.password);
+  head.password_type = header.password_type;
+  head.user_flags = static_cast<uint16_t>(header.user_flags | kUserFlagAreaChanges);
   std::memset(out, 0, kOfflineConfigHeaderSize);
-  for (int i = 0; i < 10; ++i) {
-    std::memcpy(out + kKeywordsAt + i * kTextSize, header.keywords[i], kTextSize);
-    std::memcpy(out + kFiltersAt + i * kTextSize, header.filters[i], kTextSize);
-  }
-  for (int i = 0; i < 3; ++i)
-    std::memcpy(out + kMacrosAt + i * kMacroKept, header.macros[i], kMacroKept);
-  std::memcpy(out + kPasswordAt, header.password, kTextSize);
-  out[kPasswordTypeAt] = header.password_type;
-  put_le16(out + kUserFlagsAt, static_cast<uint16_t>(header.user_flags | kUserFlagAreaChanges));
+  write_record(head, out);
 }
 
 int write_offline_config(const char* path, AreaInfoFile& info) {

@@ -17,8 +17,26 @@ inline constexpr int kOfflineConfigHeaderSize = 678;
 inline constexpr int kOfflineConfigAreaSize = 21;
 inline constexpr uint16_t kUserFlagAreaChanges = 4;  // bit 2 of the user flags
 
-// The head from the information header: keywords (0), filters (210), the first 78 bytes of
-// each macro (420), password (654), password type (675), user flags with bit 2 set (676).
+// The head of the file, taken from the information header.
+struct OfflineConfigHeader {
+  char keywords[10][21] = {};
+  char filters[10][21] = {};
+  char macros[3][78] = {};  // the first 78 bytes of each of the header's macros
+  char password[21] = {};
+  uint8_t password_type = 0;
+  uint16_t user_flags = 0;  // the header's, with kUserFlagAreaChanges set
+};
+
+template <class V>
+constexpr void describe(V& v, OfflineConfigHeader& r) {
+  v.texts(0, 21, r.keywords);
+  v.texts(210, 21, r.filters);
+  v.texts(420, 78, r.macros);
+  v.text(654, 21, r.password);
+  v.u8(675, r.password_type);
+  v.u16(676, r.user_flags);
+}
+
 void offline_config_header_bytes(const InfHeader& header, uint8_t out[kOfflineConfigHeaderSize]);
 
 // Writes the head and the tag of every area whose selection word has bit 0 set, in area order.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "packets/bluewave_records.h"
 #include "platform/environment.h"
 #include "reader/area_config_list.h"
 #include "reader/offline_config.h"
@@ -165,7 +166,7 @@ bool host_made_by_other_door() {
 
 bool names_other_door(const char* creator) {
   const std::size_t n = std::strlen(kOtherDoorName);
-  char head[kCreatorSize + 1] = {};
+  char head[sizeof(InfHeader::creator) + 1] = {};
   u4ncpy(head, creator, sizeof head);
   if (std::strlen(head) < n) return false;
   head[n] = '\0';
@@ -185,18 +186,18 @@ bool need_packet() {
 bool load_host_information() {
   ConfigRecord& c = config();
   const std::string path = host_info_path(c.host_id, c.packet_type);
-  uint8_t header[kHostHeaderSize] = {};
   File h = File::open(path.c_str(), kOpenRead);
   if (!h) return false;
-  const int got = file_read(h.get(), header, kHostHeaderSize);
+  InfHeader header;
+  const int got = read_inf_header(h.get(), header);
   h.close();
 
-  char creator[kCreatorSize + 1] = {};
-  if (got >= kCreatorOffset + kCreatorSize)
-    std::memcpy(creator, header + kCreatorOffset, kCreatorSize);
+  constexpr FieldSpan kCreator = field_of(&InfHeader::creator);
+  char creator[sizeof header.creator + 1] = {};
+  if (got >= kCreator.end()) std::memcpy(creator, header.creator, sizeof header.creator);
   open_host_area_list(path.c_str());
   visit.other_door = names_other_door(creator);
-  c.add_tear_line = c.packet_type == kPacketBluewave && got > 0 && header[0] <= 2;
+  c.add_tear_line = c.packet_type == kPacketBluewave && got > 0 && header.version <= 2;
   visit.information_loaded = true;
   return true;
 }

@@ -34,9 +34,8 @@ bool host_use_re();
 // configuration nor file requests.
 bool host_made_by_other_door();
 constexpr const char* kOtherDoorName = "MKDOOR";
-// The text in the information header that names the program that made it: the ten bytes
-// between the reader files and the login name.
-constexpr int kCreatorOffset = 66, kCreatorSize = 10;
+// Whether the text in the information header that names the program that made it (the
+// header's `creator` bytes, as a text) names that door.
 bool names_other_door(const char* creator);
 
 // The reply packet object exists (the host has an information file).

@@ -16,27 +16,6 @@ namespace kelpo {
 
 namespace {
 
-// A text field of the header: at most size - 1 bytes, up to its first NUL.
-void take_field(const uint8_t* header, int offset, int size, char* out) {
-  int n = 0;
-  while (n < size - 1 && header[offset + n] != 0) {
-    out[n] = static_cast<char>(header[offset + n]);
-    ++n;
-  }
-  out[n] = '\0';
-  trim_right(out, nullptr);
-}
-
-void put_u16(uint8_t* at, unsigned value) {
-  at[0] = static_cast<uint8_t>(value & 0xFF);
-  at[1] = static_cast<uint8_t>(value >> 8);
-}
-
-// At most size - 1 characters, so the field keeps its terminating NUL.
-void put_text(uint8_t* at, int size, const char* text) {
-  for (int i = 0; i < size - 1 && text[i]; ++i) at[i] = static_cast<uint8_t>(text[i]);
-}
-
 int compare_ids(const void* a, const void* b) {
   return compare_nocase(static_cast<const HostEntry*>(a)->id, static_cast<const HostEntry*>(b)->id);
 }
@@ -53,16 +32,19 @@ HostEntry read_host_entry(const char* path, const char* file_name) {
   text_upper(e.id, nullptr);
   file_date_text(path, e.date);
 
-  uint8_t header[kHostHeaderSize] = {};
+  InfHeader header;
   File h = File::open(path, kOpenRead);
   if (h) {
-    e.valid = file_read(h.get(), header, kHostHeaderSize) == kHostHeaderSize;
+    e.valid = read_inf_header(h.get(), header) == kInfHeaderSize;
     h.close();
   }
   if (e.valid) {
-    take_field(header, kHostSystemOffset, kHostSystemSize, e.system_name);
-    take_field(header, kHostSysopOffset, kHostSysopSize, e.sysop);
-    take_field(header, kHostPacketIdOffset, kHostPacketIdSize, e.packet_id);
+    u4ncpy(e.system_name, header.system_name, sizeof e.system_name);
+    u4ncpy(e.sysop, header.sysop_name, sizeof e.sysop);
+    u4ncpy(e.packet_id, header.packet_id, sizeof e.packet_id);
+    trim_right(e.system_name, nullptr);
+    trim_right(e.sysop, nullptr);
+    trim_right(e.packet_id, nullptr);
   }
   if (e.packet_id[0] == '\0') u4ncpy(e.packet_id, e.id, sizeof e.packet_id);
   return e;
@@ -91,25 +73,23 @@ const char* host_id_refusal(const char* id) {
 }
 
 NewHostFile new_host_information(const char* id, int kind, const char* user_name) {
-  NewHostFile f{};
-  uint8_t* h = f.data();
-  put_text(h + 76, 43, user_name);  // login name
-  put_text(h + kHostSysopOffset, kHostSysopSize, kind_long_name(kind));
-  put_text(h + kHostSystemOffset, kHostSystemSize, "Internet");
-  put_u16(h + 976, kHostHeaderSize);      // header length
-  put_u16(h + 978, kHostAreaRecordSize);  // area record length
-  put_u16(h + 980, 33);                   // MIX record length
-  put_u16(h + 982, 186);                  // FTI record length
-  h[985] = 35;                            // longest From/To in replies
-  h[986] = 71;                            // longest subject in replies
-  put_text(h + kHostPacketIdOffset, kHostPacketIdSize, id);
+  InfHeader h = converted_inf_header(35, 71);
+  u4ncpy(h.login_name, user_name, sizeof h.login_name);
+  u4ncpy(h.sysop_name, kind_long_name(kind), sizeof h.sysop_name);
+  u4ncpy(h.system_name, "Internet", sizeof h.system_name);
+  u4ncpy(h.packet_id, id, sizeof h.packet_id);
 
-  uint8_t* area = h + kHostHeaderSize;
-  put_text(area + 0, 6, "1");        // area number
-  put_text(area + 6, 21, "1");       // echo tag
-  put_text(area + 27, 50, "Email");  // title
-  put_u16(area + 77, 44);            // area flags
-  area[79] = 2;                      // network type
+  AreaInfo area;
+  u4ncpy(area.area_number, "1", sizeof area.area_number);
+  u4ncpy(area.echo_tag, "1", sizeof area.echo_tag);
+  u4ncpy(area.title, "Email", sizeof area.title);
+  area.area_flags = 44;
+  area.network_type = 2;
+
+  NewHostFile f{};
+  inf_header_to_bytes(h, std::span<uint8_t, kInfHeaderSize>(f.data(), kInfHeaderSize));
+  area_info_to_bytes(area,
+                     std::span<uint8_t, kAreaInfoSize>(f.data() + kInfHeaderSize, kAreaInfoSize));
   return f;
 }
 

@@ -7,28 +7,23 @@
 #include <string>
 #include <vector>
 
+#include "packets/bluewave_records.h"
 #include "settings/program_files.h"
 #include "storage/file_layer.h"
 
 namespace kelpo {
 
 constexpr int kHostIdLength = 8;
-constexpr int kHostHeaderSize = 1230;  // the Bluewave information header
-constexpr int kHostAreaRecordSize = 80;
-
-// Where the host list takes its fields from in the header.
-constexpr int kHostSysopOffset = 192, kHostSysopSize = 41;
-constexpr int kHostSystemOffset = 235, kHostSystemSize = 65;
-constexpr int kHostPacketIdOffset = 987, kHostPacketIdSize = 9;
 
 // One host of the list. The path is held whole: program homes are not limited to DOS paths.
 struct HostEntry {
   char id[kHostIdLength + 1];  // the file's base name in capitals
   char path[kPathBufferSize];
   char date[9];
-  char system_name[kHostSystemSize];  // trailing blanks removed
-  char sysop[kHostSysopSize];         // trailing blanks removed
-  char packet_id[kHostPacketIdSize];  // the id when the header has none
+  // From the host's information header, trailing blanks removed.
+  char system_name[sizeof(InfHeader::system_name)];
+  char sysop[sizeof(InfHeader::sysop_name)];
+  char packet_id[sizeof(InfHeader::packet_id)];  // the id when the header has none
   int16_t chosen;
   int16_t valid;  // the file holds a whole header; otherwise the header fields are empty
 };
@@ -44,7 +39,7 @@ std::vector<HostEntry> build_host_list(int kind);
 const char* host_id_refusal(const char* id);
 
 // The information file of a new Internet or SOUP host: the header and its one area record.
-using NewHostFile = std::array<uint8_t, kHostHeaderSize + kHostAreaRecordSize>;
+using NewHostFile = std::array<uint8_t, kInfHeaderSize + kAreaInfoSize>;
 NewHostFile new_host_information(const char* id, int kind, const char* user_name);
 
 // Writes the information file of a new Internet or SOUP host; an existing one is kept.

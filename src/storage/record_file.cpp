@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "storage/record_layout.h"
 #include "text/text_utils.h"
 
 namespace kelpo {
@@ -48,21 +49,6 @@ constexpr int kMaxHeaderSize = 242;
 constexpr const char kPackName[] = "$$$$$$$$";
 constexpr const char kPackNote[] = "$$$$$$$$.pak";
 
-uint16_t get16(const uint8_t* at) {
-  return static_cast<uint16_t>(at[0] | at[1] << 8);
-}
-uint32_t get32(const uint8_t* at) {
-  return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
-         static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
-}
-void put16(uint8_t* at, uint16_t v) {
-  at[0] = static_cast<uint8_t>(v);
-  at[1] = static_cast<uint8_t>(v >> 8);
-}
-void put32(uint8_t* at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 std::string file_of(const std::string& name, const char* extension) {
   return name + "." + extension;
 }
@@ -79,11 +65,6 @@ bool write_at(Handle h, int32_t offset, const void* data, int count) {
 // The extra bytes a layout keeps in front of each text.
 int32_t prefix_size(FolderLayout layout) {
   return layout == FolderLayout::kSent ? 4 : 0;
-}
-
-void close_handle(Handle& h) {
-  if (h >= 0) file_close(h);
-  h = -1;
 }
 
 // Puts the scratch files of a committed pack in the folder's place. Each scratch file that is
@@ -106,13 +87,13 @@ bool move_pack_into_place(const std::string& dir, const std::string& name, const
 void finish_interrupted_pack(const std::string& name, const RecordLayout& f) {
   const std::string dir = dir_of(name);
   const std::string note = dir + "/" + kPackNote;
-  Handle h = file_open(note.c_str(), kOpenRead);
-  if (h < 0) return;
+  const File file = File::open(note.c_str(), kOpenRead);
+  if (!file) return;
+  const Handle h = file.get();
   char line[kPathBufferSize * 2] = {};
   read_line(h, line);
   char ext[16] = {};
   read_line(h, ext);
-  file_close(h);
   if (name != line || std::strcmp(ext, f.index_extension) != 0) return;
   if (move_pack_into_place(dir, name, f)) file_delete(note.c_str());
 }
@@ -150,39 +131,39 @@ RecordFile::~RecordFile() {
 }
 
 uint32_t RecordFile::text_offset() const {
-  return get32(record_.data() + format().text_offset_at);
+  return get_le32(record_.data() + format().text_offset_at);
 }
 uint32_t RecordFile::text_length() const {
-  return get32(record_.data() + format().text_length_at);
+  return get_le32(record_.data() + format().text_length_at);
 }
 bool RecordFile::deleted() const {
-  return (get16(record_.data() + format().flags_at) & 1) != 0;
+  return (get_le16(record_.data() + format().flags_at) & 1) != 0;
 }
 void RecordFile::set_deleted(bool on) {
   uint8_t* at = record_.data() + format().flags_at;
-  put16(at, static_cast<uint16_t>(on ? get16(at) | 1 : get16(at) & ~1u));
+  put_le16(at, static_cast<uint16_t>(on ? get_le16(at) | 1 : get_le16(at) & ~1u));
 }
 void RecordFile::set_text(uint32_t offset, uint32_t length) {
-  put32(record_.data() + format().text_offset_at, offset);
-  put32(record_.data() + format().text_length_at, length);
+  put_le32(record_.data() + format().text_offset_at, offset);
+  put_le32(record_.data() + format().text_length_at, length);
 }
 
 bool RecordFile::write_header() {
   const RecordLayout& f = format();
   uint8_t header[kMaxHeaderSize] = {};
   if (f.signature_at >= 0) std::memcpy(header + f.signature_at, kSignature, sizeof kSignature);
-  put16(header + f.header_length_at, static_cast<uint16_t>(f.header_length));
-  put16(header + f.record_length_at, static_cast<uint16_t>(f.record_length));
-  put32(header + f.record_count_at, record_count_);
+  put_le16(header + f.header_length_at, static_cast<uint16_t>(f.header_length));
+  put_le16(header + f.record_length_at, static_cast<uint16_t>(f.record_length));
+  put_le32(header + f.record_count_at, record_count_);
   u4ncpy(reinterpret_cast<char*>(header + f.description_at), description_, kRecordDescriptionSize);
-  return write_at(index_, 0, header, f.header_length);
+  return write_at(index_.get(), 0, header, f.header_length);
 }
 
 bool RecordFile::write_record(uint32_t n) {
   const RecordLayout& f = format();
   const int64_t at = f.header_length + static_cast<int64_t>(n) * f.record_length;
   if (at > INT32_MAX - f.record_length) return false;
-  return write_at(index_, static_cast<int32_t>(at), record_.data(), f.record_length);
+  return write_at(index_.get(), static_cast<int32_t>(at), record_.data(), f.record_length);
 }
 
 int rf_create(RecordFile& rf, const std::string& name, const char* description) {
@@ -195,19 +176,19 @@ int rf_create(RecordFile& rf, const std::string& name, const char* description) 
   rf.record_.fill(0);
   const std::string index = file_of(name, f.index_extension);
   const std::string text = file_of(name, f.text_extension);
-  rf.index_ = file_create(index.c_str(), 0);
-  if (rf.index_ < 0) return 0;
-  if (!rf.write_header() || file_commit(rf.index_) != 1) {
-    close_handle(rf.index_);
+  rf.index_ = File::create(index.c_str(), 0);
+  if (!rf.index_) return 0;
+  if (!rf.write_header() || file_commit(rf.index_.get()) != 1) {
+    rf.index_.close();
     return 0;
   }
   // Texts a killed run appended to a received folder whose index was lost are kept.
   if (rf.layout_ == FolderLayout::kReceived && file_exists(text.c_str(), 0))
-    rf.text_ = file_open(text.c_str(), kOpenReadWrite);
+    rf.text_ = File::open(text.c_str(), kOpenReadWrite);
   else
-    rf.text_ = file_create(text.c_str(), 0);
-  if (rf.text_ < 0) {
-    close_handle(rf.index_);
+    rf.text_ = File::create(text.c_str(), 0);
+  if (!rf.text_) {
+    rf.index_.close();
     return 0;
   }
   return 1;
@@ -222,22 +203,22 @@ int rf_open(RecordFile& rf, const std::string& name) {
   rf.record_.fill(0);
   const std::string index = file_of(name, f.index_extension);
   const std::string text = file_of(name, f.text_extension);
-  rf.index_ = file_open(index.c_str(), kOpenReadWrite);
-  if (rf.index_ < 0) return 0;
+  rf.index_ = File::open(index.c_str(), kOpenReadWrite);
+  if (!rf.index_) return 0;
   uint8_t header[kMaxHeaderSize] = {};
-  const bool whole = file_read(rf.index_, header, f.header_length) == f.header_length;
+  const bool whole = file_read(rf.index_.get(), header, f.header_length) == f.header_length;
   const bool signed_ok =
       f.signature_at < 0 || std::memcmp(header + f.signature_at, kSignature, 4) == 0;
   // A record length other than the layout's would put every field in the wrong place.
-  const bool lengths_ok = get16(header + f.header_length_at) == f.header_length &&
-                          get16(header + f.record_length_at) == f.record_length;
+  const bool lengths_ok = get_le16(header + f.header_length_at) == f.header_length &&
+                          get_le16(header + f.record_length_at) == f.record_length;
   if (!whole || !signed_ok || !lengths_ok) {
-    close_handle(rf.index_);
+    rf.index_.close();
     return 0;
   }
-  rf.text_ = file_open(text.c_str(), kOpenReadWrite);
-  if (rf.text_ < 0) {
-    close_handle(rf.index_);
+  rf.text_ = File::open(text.c_str(), kOpenReadWrite);
+  if (!rf.text_) {
+    rf.index_.close();
     return 0;
   }
   std::memcpy(rf.description_, header + f.description_at, kRecordDescriptionSize);
@@ -246,9 +227,9 @@ int rf_open(RecordFile& rf, const std::string& name) {
   // The index says what is there: the count on disk is only written at close, so records a
   // killed run appended come back when their texts are whole; a count beyond the index's
   // records is cut to them.
-  const uint32_t stated = get32(header + f.record_count_at);
-  const int32_t index_length = file_length(rf.index_);
-  const int32_t text_length = file_length(rf.text_);
+  const uint32_t stated = get_le32(header + f.record_count_at);
+  const int32_t index_length = file_length(rf.index_.get());
+  const int32_t text_length = file_length(rf.text_.get());
   const uint32_t present =
       index_length > f.header_length
           ? static_cast<uint32_t>((index_length - f.header_length) / f.record_length)
@@ -263,8 +244,8 @@ int rf_open(RecordFile& rf, const std::string& name) {
   rf.record_count_ = count;
   for (uint32_t n = count; n < present; ++n) {
     const int64_t at = f.header_length + static_cast<int64_t>(n) * f.record_length;
-    if (file_seek(rf.index_, static_cast<int32_t>(at), 0) != at ||
-        file_read(rf.index_, rf.record_.data(), f.record_length) != f.record_length ||
+    if (file_seek(rf.index_.get(), static_cast<int32_t>(at), 0) != at ||
+        file_read(rf.index_.get(), rf.record_.data(), f.record_length) != f.record_length ||
         !text_fits(rf))
       break;
     ++rf.recovered_;
@@ -279,10 +260,10 @@ int rf_open(RecordFile& rf, const std::string& name) {
 
 void rf_close(RecordFile& rf) {
   if (!rf.is_open()) return;
-  if (rf.write_header()) file_commit(rf.index_);
-  if (rf.text_ >= 0) file_commit(rf.text_);
-  close_handle(rf.index_);
-  close_handle(rf.text_);
+  if (rf.write_header()) file_commit(rf.index_.get());
+  if (rf.text_) file_commit(rf.text_.get());
+  rf.index_.close();
+  rf.text_.close();
 }
 
 int rf_read(RecordFile& rf, uint32_t n) {
@@ -290,8 +271,8 @@ int rf_read(RecordFile& rf, uint32_t n) {
   rf.record_.fill(0);
   if (!rf.is_open() || n >= rf.record_count_) return 0;
   const int64_t at = f.header_length + static_cast<int64_t>(n) * f.record_length;
-  if (at > INT32_MAX || file_seek(rf.index_, static_cast<int32_t>(at), 0) != at) return 0;
-  const int got = file_read(rf.index_, rf.record_.data(), f.record_length);
+  if (at > INT32_MAX || file_seek(rf.index_.get(), static_cast<int32_t>(at), 0) != at) return 0;
+  const int got = file_read(rf.index_.get(), rf.record_.data(), f.record_length);
   if (got < f.record_length) {
     rf.record_.fill(0);
     return 0;
@@ -306,7 +287,7 @@ int rf_update(RecordFile& rf, uint32_t n) {
 
 int rf_append(RecordFile& rf, std::string_view entry, std::string_view after) {
   if (!rf.is_open() || entry.empty()) return 0;
-  const int32_t end = file_seek(rf.text_, 0, 2);
+  const int32_t end = file_seek(rf.text_.get(), 0, 2);
   if (end < 0) return 0;
   const int64_t total = static_cast<int64_t>(end) + prefix_size(rf.layout_) +
                         static_cast<int64_t>(entry.size()) + static_cast<int64_t>(after.size());
@@ -320,9 +301,9 @@ int rf_append(RecordFile& rf, std::string_view entry, std::string_view after) {
   bytes.insert(bytes.end(), entry.begin(), entry.end());
   bytes.insert(bytes.end(), after.begin(), after.end());
   // The text reaches the disk before the record that points at it.
-  if (file_write(rf.text_, bytes.data(), static_cast<int>(bytes.size())) !=
+  if (file_write(rf.text_.get(), bytes.data(), static_cast<int>(bytes.size())) !=
           static_cast<int>(bytes.size()) ||
-      file_commit(rf.text_) != 1)
+      file_commit(rf.text_.get()) != 1)
     return 0;
   rf.set_text(static_cast<uint32_t>(end), static_cast<uint32_t>(entry.size()));
   if (!rf.write_record(rf.record_count_)) return 0;
@@ -340,12 +321,13 @@ int rf_copy_in(RecordFile& rf, Handle source_text, const uint8_t* source_record)
   if (offset > INT32_MAX || copied > INT32_MAX) return 0;
   if (file_seek(source_text, static_cast<int32_t>(offset), 0) != static_cast<int32_t>(offset))
     return 0;
-  const int32_t end = file_seek(rf.text_, 0, 2);
+  const int32_t end = file_seek(rf.text_.get(), 0, 2);
   if (end < 0) return 0;
-  if (file_copy_bytes(source_text, rf.text_, static_cast<int32_t>(copied)) != copied) return 0;
+  if (file_copy_bytes(source_text, rf.text_.get(), static_cast<int32_t>(copied)) != copied)
+    return 0;
   if (rf.layout_ == FolderLayout::kReceived) {
     const char line_feed = '\n';
-    if (file_write(rf.text_, &line_feed, 1) != 1) return 0;
+    if (file_write(rf.text_.get(), &line_feed, 1) != 1) return 0;
   }
   rf.set_text(static_cast<uint32_t>(end), length);
   if (!rf.write_record(rf.record_count_)) return 0;
@@ -358,10 +340,10 @@ int rf_read_text(RecordFile& rf, char* buffer, int size) {
   std::memset(buffer, 0, static_cast<std::size_t>(size));
   if (!rf.is_open()) return 0;
   const int64_t at = static_cast<int64_t>(rf.text_offset()) + prefix_size(rf.layout_);
-  if (at > INT32_MAX || file_seek(rf.text_, static_cast<int32_t>(at), 0) != at) return 0;
+  if (at > INT32_MAX || file_seek(rf.text_.get(), static_cast<int32_t>(at), 0) != at) return 0;
   const int wanted =
       static_cast<int>(std::min<uint32_t>(static_cast<uint32_t>(size), rf.text_length()));
-  const int got = file_read(rf.text_, buffer, wanted);
+  const int got = file_read(rf.text_.get(), buffer, wanted);
   return got > 0 ? got : 0;
 }
 
@@ -387,8 +369,8 @@ PackResult rf_pack(RecordFile& rf, const std::string& folder_dir) {
         continue;
       }
       if (f.number_at >= 0)
-        put16(rf.record_.data() + f.number_at, static_cast<uint16_t>(packed.record_count_ + 1));
-      if (!rf_copy_in(packed, rf.text_, rf.record_.data())) {
+        put_le16(rf.record_.data() + f.number_at, static_cast<uint16_t>(packed.record_count_ + 1));
+      if (!rf_copy_in(packed, rf.text_.get(), rf.record_.data())) {
         copied_all = false;
         break;
       }

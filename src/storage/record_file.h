@@ -63,7 +63,7 @@ class RecordFile {
 
   FolderLayout layout() const { return layout_; }
   const RecordLayout& format() const { return record_layout(layout_); }
-  bool is_open() const { return index_ >= 0; }
+  bool is_open() const { return index_.is_open(); }
   const std::string& name() const { return name_; }  // NAME, without extension
 
   uint32_t record_count() const { return record_count_; }
@@ -81,7 +81,7 @@ class RecordFile {
   uint32_t text_length() const;
   bool deleted() const;
   void set_deleted(bool on);
-  Handle text_handle() const { return text_; }
+  Handle text_handle() const { return text_.get(); }
 
  private:
   friend int rf_create(RecordFile&, const std::string&, const char*);
@@ -99,8 +99,8 @@ class RecordFile {
   void set_text(uint32_t offset, uint32_t length);
 
   FolderLayout layout_;
-  Handle index_ = -1;
-  Handle text_ = -1;
+  File index_;
+  File text_;
   std::string name_;
   uint32_t record_count_ = 0;
   uint32_t unsound_ = 0;

@@ -68,9 +68,9 @@ TEST(ReceivedEntry, BodiesBecomeLineFeedLinesWithoutTrailingBlanks) {
 TEST(ReceivedFolder, SavesMarksAndReadsBack) {
   test::TempDir dir;
   dir.write("MSGS.DAT", "xxxx Saved text  \r\n");
-  Handle text = file_open(dir.file("MSGS.DAT").c_str(), kOpenRead);
-  ASSERT_GE(text, 0);
-  HandleCloser close{text};
+  const File text_file = File::open(dir.file("MSGS.DAT").c_str(), kOpenRead);
+  ASSERT_TRUE(text_file);
+  const Handle text = text_file.get();
   RecordFile folder(FolderLayout::kReceived);
   ASSERT_EQ(rf_create(folder, dir.file("MYBBS"), "Default"), 1);
 
@@ -160,9 +160,9 @@ TEST(SentFolder, KeepsRepliesAsFolderMessages) {
   EXPECT_EQ(text_at(folder.record() + kSentToAt, 36), "comp.lang.c++");
 
   {
-    Handle h = file_create(dir.file("MYBBS.UPL").c_str(), 0);
-    ASSERT_GE(h, 0);
-    HandleCloser close{h};
+    const File h_file = File::create(dir.file("MYBBS.UPL").c_str(), 0);
+    ASSERT_TRUE(h_file);
+    const Handle h = h_file.get();
     ReplyIndexHeader header;
     header.header_length = 256;
     header.record_length = 320;
@@ -198,11 +198,12 @@ TEST(RfcWriter, AddressFilesAndPrefixes) {
       "Newsgroups: alt.test\nSubject: S\nX-Newsreader: Kelpo v1.20b\n"
       "Lines: 1\n\n";
   dir.write("TEXT", std::string(300 - head.size() - 1, 'x') + "\n");
-  Handle h = file_create(dir.file("out").c_str(), 0);
-  ASSERT_GE(h, 0);
+  File out_file = File::create(dir.file("out").c_str(), 0);
+  ASSERT_TRUE(out_file);
+  const Handle h = out_file.get();
   uint16_t header_length = 0;
   EXPECT_EQ(write_prefixed_message(dir.path(), h, news, id, &header_length, false), 300);
-  file_close(h);
+  out_file.close();
   const std::string written = dir.read("out");
   EXPECT_EQ(written.substr(0, 4), std::string("\0\0\x01\x2c", 4));
   EXPECT_EQ(written.substr(4, head.size()), head);
