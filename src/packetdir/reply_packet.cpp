@@ -22,6 +22,11 @@ std::string with(const char* format, const std::string& a, long b = 0, long c = 
   return text;
 }
 
+std::string file_name(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 bool exists(const std::string& path) {
   return file_exists(path.c_str(), 0) != 0;
 }
@@ -86,8 +91,8 @@ bool ReplyPacket::unpack_existing_replies() {
   const std::string packet = reply_packet_path();
   if (!exists(packet)) return in_reply_dir(&ReplyPacket::do_unpack);
   const std::string damaged = with(
-      "The reply packet %s could not be unpacked, or holds no replies;It is left as it is: no "
-      "reply can be stored until it is mended, or deleted when you enter the host again",
+      "The reply packet;%s;could not be unpacked, or holds no replies. It is left as it is:;no "
+      "reply can be stored until it is mended, or deleted;when you enter the host again",
       packet);
   if (!unpack_into(setup_.reply_work_dir.c_str(), packet.c_str(), setup_.swap, setup_.redirect)) {
     if (exists(packet)) show_message(damaged.c_str());
@@ -129,24 +134,24 @@ bool ReplyPacket::open_reply_index(const char* name) {
       case ReplyIndexState::kEmpty:
         break;
       case ReplyIndexState::kShortHeader:
-        if (!ask_yes_no(with("The reply index %s is damaged: it is shorter than its header;"
+        if (!ask_yes_no(with("The reply index %s is damaged:;it is shorter than its header.;"
                              "Replace it with a new, empty one",
-                             path)
+                             file_name(path))
                             .c_str(),
                         kAlertAttr))
           return false;
         break;
       case ReplyIndexState::kWrongLengths:
-        show_message(with("The reply index %s is damaged: its records are %ld bytes long, not "
-                          "%ld;It is left as it is: no reply can be stored",
-                          path, header.record_length, expected)
+        show_message(with("The reply index %s is damaged:;its records are %ld bytes long, not "
+                          "%ld.;It is left as it is: no reply can be stored",
+                          file_name(path), header.record_length, expected)
                          .c_str());
         return false;
       case ReplyIndexState::kPartialRecord: {
         const long whole = (length - kReplyIndexHeaderSize) / expected;
-        if (!ask_yes_no(with("The reply index %s is damaged: it ends in part of a record;Drop "
+        if (!ask_yes_no(with("The reply index %s is damaged:;it ends in part of a record.;Drop "
                              "that part and keep the %ld whole replies",
-                             path, whole)
+                             file_name(path), whole)
                             .c_str(),
                         kAlertAttr))
           return false;
@@ -164,9 +169,10 @@ bool ReplyPacket::open_reply_index(const char* name) {
   const bool opened = create ? index_.create(path, setup_.kind, setup_.host)
                              : index_.open_existing(path, setup_.kind, setup_.host);
   if (!opened) {
-    show_message(with("The reply index %s could not be opened", path).c_str());
+    show_message(with("The reply index %s could not be opened", file_name(path)).c_str());
     return false;
   }
+  opened_ = true;
   std::string saved;
   if (get_current_dir(saved) && change_dir(setup_.reply_work_dir)) {
     write_info_note(setup_.pack_command, reply_packet_path());
@@ -215,7 +221,7 @@ bool ReplyPacket::do_pack() {
   }
   if (is_internet()) return false;  // the outgoing-mail writer comes with Internet and SOUP
   if (setup_.kind == kPacketQwk && !convert_qwk_index(setup_.packet_id)) {
-    show_message(with("The QWK reply file for %s could not be written;The replies are kept and "
+    show_message(with("The QWK reply file for;%s;could not be written. The replies are kept and;"
                       "offered again at the next visit",
                       packet)
                      .c_str());
@@ -227,7 +233,7 @@ bool ReplyPacket::do_pack() {
                     .redirect = setup_.redirect && command.redirect,
                     .title = "Packing Replies"};
   if (archive_reply_files(run, packet, setup_.kind, setup_.packet_id) == PackOutcome::kFailed) {
-    show_message(with("The replies could not be packed into %s;They are kept and offered again "
+    show_message(with("The replies could not be packed into;%s;They are kept and offered again "
                       "at the next visit",
                       packet)
                      .c_str());
@@ -239,6 +245,8 @@ bool ReplyPacket::do_pack() {
 }
 
 bool ReplyPacket::pack_replies() {
+  // Only a directory this visit opened holds the replies of the old packet as well.
+  if (!opened_) return false;
   if (!in_reply_dir(&ReplyPacket::do_pack)) {
     // The note makes the next start try again with what is left in the directory.
     return false;

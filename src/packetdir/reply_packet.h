@@ -66,8 +66,9 @@ class ReplyPacket {
   // Compacts and closes the index; an emptied index goes (with its companion) unless file
   // requests or offline changes remain.
   bool close_reply_index();
-  // Builds the reply packet. False (the replies and "info" staying for the next visit or the
-  // next start) when it could not be built.
+  // Builds the reply packet from the directory the index was opened in this visit. False (the
+  // replies and "info" staying for the next visit or the next start) when it could not be
+  // built, and when the index was never opened (the old packet then stays as it is).
   bool pack_replies();
   // A reply was left after closing.
   bool replies_remain() const { return replies_remain_; }
@@ -84,6 +85,7 @@ class ReplyPacket {
   ReplyIndex index_;
   bool unpacked_ = false;
   bool adopted_ = false;
+  bool opened_ = false;
   bool replies_remain_ = false;
   std::string refused_;
 };
