@@ -435,5 +435,60 @@ TEST_F(ReplyPacketTest, ReplayFinishesAnInterruptedQwkPacking) {
   EXPECT_EQ(unpacked("MYBBS.MSG").size(), 128u * 5);
 }
 
+// Entering a host with a reply packet in the upload directory.
+TEST_F(ReplyPacketTest, ExistingPacketIsRetainedOrDeletedAfterConfirming) {
+  struct Case {
+    const char* name;
+    bool auto_save;
+    const char* keys;
+    bool kept;
+    std::vector<std::pair<const char*, const char*>> shown;
+  };
+  const char* retain = "Existing Reply Packet found. Retain in current session";
+  const char* move = "Move replies to MAIL-SENT folder";
+  const char* confirm = "Reply packet will be deleted! Press 'Y' to confirm";
+  const char* later = "This function is not available yet";
+  const Case cases[] = {
+      {"retained", false, "<snap a>y", true, {{"a", retain}}},
+      {"deleted", false, "n<snap b>n<snap c>y", false, {{"b", move}, {"c", confirm}}},
+      {"not confirmed: asked again", false, "nnn<snap d>y", true, {{"d", retain}}},
+      {"moving is not built: nothing deleted",
+       false,
+       "ny<snap e><Enter><snap f>y",
+       true,
+       {{"e", later}, {"f", retain}}},
+      {"auto save moves without asking", true, "n<snap g><Enter>y", true, {{"g", later}}},
+  };
+  config().packet_type = kPacketBluewave;
+  u4ncpy(config().host_id, "MYBBS", sizeof config().host_id);
+  u4ncpy(config().up_load, dir_.file("upload").c_str(), sizeof config().up_load);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir_.write("upload/MYBBS.NEW", "the replies of last time");
+    config().folder_auto_save = c.auto_save;
+    start_scripted_screen(c.keys);
+    check_existing_reply_packet();
+    EXPECT_TRUE(script_exhausted());
+    EXPECT_NE(host_reply_packet(), nullptr);
+    EXPECT_EQ(fs::exists(dir_.file("upload/MYBBS.NEW")), c.kept);
+    for (const auto& [snap, text] : c.shown) {
+      ASSERT_NE(find_snapshot(snap), nullptr) << snap;
+      EXPECT_TRUE(find_snapshot(snap)->contains(text)) << find_snapshot(snap)->text();
+    }
+    release_host_reply_packet();
+  }
+
+  // Replies a packing of this host did not finish are taken over without a question.
+  dir_.write("works/reply/info", "zip\r\n" + dir_.file("upload/MYBBS.NEW") + "\r\n");
+  dir_.write("works/reply/KP000001", "a reply");
+  start_scripted_screen("");
+  check_existing_reply_packet();
+  ASSERT_NE(host_reply_packet(), nullptr);
+  EXPECT_TRUE(host_reply_packet()->adopted());
+  EXPECT_TRUE(host_reply_packet()->ensure_open());
+  EXPECT_TRUE(fs::exists(reply("KP000001")));
+  release_host_reply_packet();
+}
+
 }  // namespace
 }  // namespace kelpo
