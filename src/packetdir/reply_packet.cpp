@@ -182,7 +182,16 @@ bool ReplyPacket::open_reply_index(const char* name) {
 }
 
 bool ReplyPacket::append_reply(const StoredReply& reply) {
-  return ensure_open() && index_.append(reply);
+  if (!ensure_open()) return false;
+  if (index_.count() >= kMaxRepliesPerHost) {
+    const std::string text = "The reply packet of this host is full:;it holds " +
+                             std::to_string(kMaxRepliesPerHost) + " replies, the most it can";
+    show_message(text.c_str());
+    return false;
+  }
+  if (index_.append(reply)) return true;
+  show_message(with("The reply could not be stored in %s", file_name(index_.path())).c_str());
+  return false;
 }
 
 bool ReplyPacket::write_reply(const StoredReply& reply) {

@@ -1,7 +1,6 @@
 #include "shell/host_visit.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "platform/environment.h"
 #include "reader/area_config_list.h"

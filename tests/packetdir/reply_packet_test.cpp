@@ -40,6 +40,20 @@ std::vector<uint8_t> bytes_of(const std::string& s) {
   return {s.begin(), s.end()};
 }
 
+// The packet id names the reply packet outside the work directory, and may have come in a
+// packet: only a plain short name is taken from the information file.
+TEST(ReplyNames, PacketIdFromTheInformationFileOrTheHost) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"MYBBS", "MYBBS"}, {"", "HOST"},     {"..", "HOST"},        {"a b", "HOST"},
+      {"x*", "HOST"},     {"dir/ID", "ID"}, {"123456789", "HOST"}, {"  ", "HOST"},
+  };
+  for (const auto& [info, id] : cases) EXPECT_EQ(reply_packet_id(info, "HOST"), id) << info;
+  EXPECT_EQ(reply_packet_path(kPacketQwk, "/up", "/h", "ID"), "/up/ID.REP");
+  EXPECT_EQ(reply_packet_path(kPacketSoup, "/up", "/h/", "ID"), "/h/ID.$SP");
+  EXPECT_EQ(kind_of_reply_packet("/up/ID.rep"), kPacketQwk);
+  EXPECT_EQ(kind_of_reply_packet("/up.x/ID"), -1);
+}
+
 class ReplyPacketTest : public ::testing::Test {
  protected:
   void SetUp() override {
