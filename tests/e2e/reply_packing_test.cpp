@@ -45,6 +45,8 @@ std::string reply_index(int kind, const std::vector<std::string>& texts) {
   return bytes;
 }
 
+void set_zip_command(const KelpoHome& home, const std::string& command);
+
 // The archiver the settings name: the home's zip adapter, except that once, at the point the
 // file "kill-point" names, it kills the program that ran it.
 void install_killer(const KelpoHome& home, const std::string& point) {
@@ -72,12 +74,7 @@ void install_killer(const KelpoHome& home, const std::string& point) {
                  "exec '" +
                  zip + "' \"$@\"\n");
   fs::permissions(home.file("killer-zip"), fs::perms::owner_all);
-  std::string ini = home.read("kelpo.ini");
-  const std::size_t at = ini.find("\nZIP=");
-  ASSERT_NE(at, std::string::npos);
-  const std::size_t end = ini.find('\n', at + 1);
-  ini.replace(at + 1, end - at - 1, "ZIP=\"" + home.file("killer-zip") + "\"");
-  home.write("kelpo.ini", ini);
+  set_zip_command(home, home.file("killer-zip"));
 }
 
 std::set<std::string> unzip_names(const KelpoHome& home, const std::string& archive) {
@@ -92,6 +89,43 @@ std::set<std::string> unzip_names(const KelpoHome& home, const std::string& arch
   return names;
 }
 
+// A Bluewave host MYBBS with its information file, whose last visit left a reply packet of two
+// replies in the upload directory.
+void make_bluewave_host(const KelpoHome& home) {
+  fs::create_directories(home.file("HOST"));
+  ASSERT_EQ(test::run_program_for_test(
+                KELPO_PACKETGEN_BINARY,
+                {"--kind", "bluewave", "--name", "MYBBS", "--personal", "0", "--out",
+                 home.file("download"), "--host-file", home.file("HOST/MYBBS.INF")},
+                {}, home.path(), 60)
+                .status,
+            0);
+  fs::create_directories(home.file("old"));
+  home.write("old/MYBBS.upl", reply_index(kPacketBluewave, {"KP000001", "KP000002"}));
+  home.write("old/KP000001", "First reply\r\n");
+  home.write("old/KP000002", "Second reply\r\n");
+  ASSERT_EQ(test::run_program_for_test(
+                "/usr/bin/zip",
+                {"-jq", home.file("upload/MYBBS.NEW"), "MYBBS.upl", "KP000001", "KP000002"}, {},
+                home.file("old"), 30)
+                .status,
+            0);
+}
+
+void set_zip_command(const KelpoHome& home, const std::string& command) {
+  std::string ini = home.read("kelpo.ini");
+  const std::size_t at = ini.find("\nZIP=");
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t end = ini.find('\n', at + 1);
+  ini.replace(at + 1, end - at - 1, "ZIP=\"" + command + "\"");
+  home.write("kelpo.ini", ini);
+}
+
+// Open Host, MYBBS, retain; Options, Offline Configuration: select an area and save it (which
+// opens the replies); leave the host.
+const std::string kRetainAndChangeAreas =
+    "<Down><Enter><Enter><snap retain>y<Right><Right><Enter><Down><Down><Space><Esc>y<Esc><Esc>";
+
 // A Bluewave host whose last visit left a reply packet of two replies. The visit retains it,
 // saves an offline configuration (which opens the replies) and leaves: the packing is killed.
 // The next start finishes it: the packet holds the two replies and the new file.
@@ -99,30 +133,10 @@ TEST(ReplyPackingEndToEnd, KilledWhilePackingTheNextStartFinishesIt) {
   for (const char* point : {"before", "middle", "after"}) {
     SCOPED_TRACE(point);
     KelpoHome home;
-    fs::create_directories(home.file("HOST"));
-    ASSERT_EQ(test::run_program_for_test(
-                  KELPO_PACKETGEN_BINARY,
-                  {"--kind", "bluewave", "--name", "MYBBS", "--personal", "0", "--out",
-                   home.file("download"), "--host-file", home.file("HOST/MYBBS.INF")},
-                  {}, home.path(), 60)
-                  .status,
-              0);
-    fs::create_directories(home.file("old"));
-    home.write("old/MYBBS.upl", reply_index(kPacketBluewave, {"KP000001", "KP000002"}));
-    home.write("old/KP000001", "First reply\r\n");
-    home.write("old/KP000002", "Second reply\r\n");
-    ASSERT_EQ(test::run_program_for_test(
-                  "/usr/bin/zip",
-                  {"-jq", home.file("upload/MYBBS.NEW"), "MYBBS.upl", "KP000001", "KP000002"}, {},
-                  home.file("old"), 30)
-                  .status,
-              0);
+    make_bluewave_host(home);
     install_killer(home, point);
 
-    // Open Host, MYBBS, retain; Options, Offline Configuration: select an area, save; leave.
-    const Session killed = home.run(
-        "<Down><Enter><Enter><snap retain>y<Right><Right><Enter><Down><Down><Space><Esc>y"
-        "<Esc><Esc><Esc><Esc>");
+    const Session killed = home.run(kRetainAndChangeAreas + "<Esc><Esc>");
     EXPECT_EQ(killed.status, -1) << killed.err << killed.snap_names();
     EXPECT_TRUE(killed.snap("retain").contains("Existing Reply Packet found. Retain"));
     EXPECT_TRUE(home.exists("works/reply/info"));
@@ -137,6 +151,33 @@ TEST(ReplyPackingEndToEnd, KilledWhilePackingTheNextStartFinishesIt) {
     EXPECT_EQ(fs::file_size(home.file("unpacked/MYBBS.upl")), 256u + 2 * 320u);
     EXPECT_FALSE(home.exists("works/reply"));
   }
+}
+
+// An archiver that fails: leaving the host and the program keeps the replies with their note,
+// and the next visit of the host takes them over and packs them with the archiver now set.
+TEST(ReplyPackingEndToEnd, FailedPackingKeepsTheRepliesForTheNextVisit) {
+  KelpoHome home;
+  make_bluewave_host(home);
+  const std::string old_packet = home.read("upload/MYBBS.NEW");
+  const std::string working = home.file("kelpo-zip");
+  set_zip_command(home, "/bin/false");
+  const Session failed = home.run(kRetainAndChangeAreas + "<Enter><snap failed><Enter><Esc><Esc>");
+  EXPECT_EQ(failed.status, 0) << failed.err << failed.snap_names();
+  EXPECT_TRUE(failed.snap("failed").contains("could not be packed into"))
+      << failed.snap("failed").text();
+  EXPECT_EQ(home.read("upload/MYBBS.NEW"), old_packet);
+  for (const char* f : {"MYBBS.upl", "KP000001", "KP000002", "MYBBS.pdq", "info"})
+    EXPECT_TRUE(home.exists("works/reply/" + std::string(f))) << f;
+
+  // The start cannot pack them either (the note names the failing command); the visit can.
+  set_zip_command(home, working);
+  const Session next =
+      home.run("n<snap replay><Enter><Down><Enter><Enter><snap visit><Esc><Esc><Esc><Esc>");
+  EXPECT_EQ(next.status, 0) << next.err << next.snap_names();
+  EXPECT_FALSE(next.snap("visit").contains("Retain")) << next.snap("visit").text();
+  EXPECT_EQ(unzip_names(home, home.file("upload/MYBBS.NEW")),
+            (std::set<std::string>{"MYBBS.upl", "KP000001", "KP000002", "MYBBS.pdq"}));
+  EXPECT_FALSE(home.exists("works/reply"));
 }
 
 // QWK: a run killed while replies were open leaves the index, the texts and the note. The

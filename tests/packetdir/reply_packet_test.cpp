@@ -347,42 +347,56 @@ TEST_F(ReplyPacketTest, RetainedPacketIsUnpackedAndGrows) {
 }
 
 TEST_F(ReplyPacketTest, FailedPackingKeepsTheOldPacketAndEveryReply) {
-  {
-    ReplyPacket p(setup(kPacketBluewave));
-    ASSERT_TRUE(add(p, "KP000001", "One"));
-    ASSERT_TRUE(p.close_reply_index());
-    ASSERT_TRUE(p.pack_replies());
-  }
-  const std::string old_packet = test::read_file(packet_path(kPacketBluewave));
   dir_.write("failing-zip", "#!/bin/sh\necho broken > \"$1\"\nexit 2\n");
   ASSERT_TRUE(make_executable(dir_.file("failing-zip")));
   const std::string working_zip = config().ZIP;
-  u4ncpy(config().ZIP, dir_.file("failing-zip").c_str(), sizeof config().ZIP);
+  struct Case {
+    int kind;
+    std::vector<const char*> left;  // what waits in the reply directory
+  };
+  // QWK has written its reply file by the time the archiver fails.
+  for (const Case& c : {Case{kPacketBluewave, {"MYBBS.upl", "KP000001", "KP000002", "info"}},
+                        Case{kPacketQwk, {"MYBBS.MSG", "info"}}}) {
+    SCOPED_TRACE(c.kind);
+    u4ncpy(config().ZIP, working_zip.c_str(), sizeof config().ZIP);
+    {
+      ReplyPacket p(setup(c.kind));
+      ASSERT_TRUE(add(p, "KP000001", "One"));
+      ASSERT_TRUE(p.close_reply_index());
+      ASSERT_TRUE(p.pack_replies());
+    }
+    const std::string old_packet = test::read_file(packet_path(c.kind));
+    u4ncpy(config().ZIP, dir_.file("failing-zip").c_str(), sizeof config().ZIP);
 
-  start_scripted_screen("<Enter><snap failed><Enter>");
-  {
-    ReplyPacket p(setup(kPacketBluewave));
-    ASSERT_TRUE(add(p, "KP000002", "Two"));
-    ASSERT_TRUE(p.close_reply_index());
-    EXPECT_FALSE(p.pack_replies());
+    start_scripted_screen("<Enter><snap failed><Enter>");
+    {
+      ReplyPacket p(setup(c.kind));
+      ASSERT_TRUE(add(p, "KP000002", "Two"));
+      ASSERT_TRUE(p.close_reply_index());
+      EXPECT_FALSE(p.pack_replies());
+    }
+    ASSERT_NE(find_snapshot("failed"), nullptr);
+    EXPECT_TRUE(find_snapshot("failed")->contains("They are kept and offered again"))
+        << find_snapshot("failed")->text();
+    EXPECT_EQ(test::read_file(packet_path(c.kind)), old_packet);
+    EXPECT_FALSE(fs::exists(packet_path(c.kind) + ".tmp"));
+    for (const char* f : c.left) EXPECT_TRUE(fs::exists(reply(f))) << f;
+
+    // The next visit takes the replies over as they are and packs them once the archiver works.
+    u4ncpy(config().ZIP, working_zip.c_str(), sizeof config().ZIP);
+    ReplyPacket next(setup(c.kind));
+    next.adopt_pending_replies();
+    ASSERT_TRUE(next.ensure_open());
+    EXPECT_EQ(next.reply_count(), 2);
+    ASSERT_TRUE(next.close_reply_index());
+    ASSERT_TRUE(next.pack_replies());
+    const std::set<std::string> names = unzip(packet_path(c.kind));
+    if (c.kind == kPacketQwk)
+      EXPECT_EQ(unpacked("MYBBS.MSG").size(), 128u * 5);
+    else
+      EXPECT_EQ(names.size(), 3u);
+    fs::remove(packet_path(c.kind));
   }
-  ASSERT_NE(find_snapshot("failed"), nullptr);
-  EXPECT_TRUE(find_snapshot("failed")->contains("They are kept and offered again"))
-      << find_snapshot("failed")->text();
-  EXPECT_EQ(test::read_file(packet_path(kPacketBluewave)), old_packet);
-  EXPECT_FALSE(fs::exists(packet_path(kPacketBluewave) + ".tmp"));
-  for (const char* f : {"MYBBS.upl", "KP000001", "KP000002", "info"})
-    EXPECT_TRUE(fs::exists(reply(f))) << f;
-
-  // The next visit takes the replies over as they are and packs them once the archiver works.
-  u4ncpy(config().ZIP, working_zip.c_str(), sizeof config().ZIP);
-  ReplyPacket next(setup(kPacketBluewave));
-  next.adopt_pending_replies();
-  ASSERT_TRUE(next.ensure_open());
-  EXPECT_EQ(next.reply_count(), 2);
-  ASSERT_TRUE(next.close_reply_index());
-  ASSERT_TRUE(next.pack_replies());
-  EXPECT_EQ(unzip(packet_path(kPacketBluewave)).size(), 3u);
 }
 
 // A reply packet another program left damaged is never replaced by one without its replies.
