@@ -1,8 +1,13 @@
 #include "packetdir/reply_packing.h"
 
-#include <string>
+#include <cstring>
 
 #include "external/runner.h"
+#include "packetdir/reply_names.h"
+#include "packets/bluewave_repair.h"
+#include "packets/qwk_replies.h"
+#include "packets/reply_index_layout.h"
+#include "settings/identity.h"
 #include "storage/file_layer.h"
 #include "text/text_utils.h"
 
@@ -16,20 +21,118 @@ std::string read_info_line(Handle h) {
   return trim_both(line, nullptr);
 }
 
+// The program's own files in the reply directory, which never travel in a reply packet.
+bool own_file(const char* name) {
+  if (compare_nocase(name, "info") == 0 || compare_nocase(name, "temp.$$$") == 0) return true;
+  const char* dot = std::strrchr(name, '.');
+  return dot && compare_nocase(dot, ".bak") == 0;
+}
+
+std::vector<std::string> index_text_files(const std::string& index) {
+  std::vector<std::string> names;
+  File close_file = File::open(index.c_str(), kOpenRead);
+  const Handle h = close_file.get();
+  ReplyIndexHeader header;
+  if (h < 0 || !read_reply_index_header(h, header)) return names;
+  const int32_t count = stored_reply_count(header, file_length(h));
+  for (int32_t n = 0; n < count; ++n) {
+    StoredReply reply;
+    char name[13];
+    if (read_stored_reply(h, header, n, reply) != 1) break;
+    if (!std::strpbrk(reply.text_file, "/\\") && plain_packet_file_name(reply.text_file, name))
+      names.push_back(name);
+  }
+  return names;
+}
+
+std::string base_name_of(const std::string& path) {
+  std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
 }  // namespace
 
-void replay_info() {
+bool write_info_note(const std::string& command, const std::string& packet_path) {
+  File h = File::create("info", 0);
+  if (!h) return false;
+  const std::string text = command + "\r\n" + packet_path + "\r\n";
+  return file_write(h.get(), text.data(), static_cast<int>(text.size())) ==
+             static_cast<int>(text.size()) &&
+         file_commit(h.get()) == 1 && h.close();
+}
+
+bool convert_qwk_index(const std::string& packet_id) {
+  const std::string index = packet_id + ".upl";
+  if (!file_exists(index.c_str(), 0)) return true;
+  const std::vector<std::string> texts = index_text_files(index);
+  const std::string target = packet_id + ".MSG";
+  // A reply file left half-written by an interrupted run is simply written again.
+  if (write_qwk_replies(index.c_str(), target.c_str(), packet_id.c_str(), QwkReplyTexts::kKeep) !=
+      1) {
+    file_delete(target.c_str());
+    return false;
+  }
+  // Deleting the index is the step after which the reply file alone holds the replies.
+  if (file_delete(index.c_str()) != 0) return false;
+  for (const std::string& name : texts) file_delete(name.c_str());
+  return true;
+}
+
+std::vector<std::string> reply_packet_files(int kind, const std::string& packet_id) {
+  std::vector<std::string> files;
+  char name[kNameBufferSize];
+  if (kind == kPacketQwk) {
+    const std::string reply_file = packet_id + ".MSG";
+    if (find_first(reply_file.c_str(), 0, name) && name[0]) files.push_back(name);
+    return files;
+  }
+  for (find_first("*.*", 0, name); name[0]; find_next(name))
+    if (!own_file(name)) files.push_back(name);
+  return files;
+}
+
+PackOutcome archive_reply_files(const PackRun& run, const std::string& packet_path, int kind,
+                                const std::string& packet_id) {
+  const std::vector<std::string> files = reply_packet_files(kind, packet_id);
+  if (files.empty()) {
+    // Every reply was deleted: so is the packet that held them.
+    file_delete(packet_path.c_str());
+    return PackOutcome::kNothing;
+  }
+  const std::string scratch = packet_path + ".tmp";
+  file_delete(scratch.c_str());
+  std::string arguments = run.suffix + " " + scratch;
+  for (const std::string& f : files) arguments += " " + f;
+  const bool ran =
+      run_program(run.command.c_str(), arguments.c_str(),
+                  {.swap = run.swap, .redirect = run.redirect, .title = run.title.c_str()});
+  if (!ran || !file_exists(scratch.c_str(), 0) ||
+      file_replace(scratch.c_str(), packet_path.c_str()) != 0) {
+    file_delete(scratch.c_str());
+    return PackOutcome::kFailed;
+  }
+  return PackOutcome::kPacked;
+}
+
+bool replay_info() {
   File h = File::open("info", kOpenRead);
-  if (!h) return;
+  if (!h) return true;
   const std::string command = read_info_line(h.get());
   const std::string packet = read_info_line(h.get());
   h.close();
-  // "info" must go first: the archiver is about to pack every file of this directory.
+  if (command.empty() || packet.empty()) {
+    file_delete("info");  // a damaged note: nothing sensible to run
+    return true;
+  }
+  const int kind = kind_of_reply_packet(packet);
+  const std::string id = base_name_of(packet);
+  if (kind == kPacketQwk && !convert_qwk_index(id)) return false;
+  // The note names the command alone: the adapters add files when given no command word.
+  const PackRun run{.command = command, .suffix = "", .swap = true, .redirect = false, .title = ""};
+  if (archive_reply_files(run, packet, kind, id) == PackOutcome::kFailed) return false;
   file_delete("info");
-  if (command.empty() || packet.empty()) return;  // a damaged note: nothing sensible to run
-  file_delete(packet.c_str());
-  const std::string arguments = packet + " " + "*.*";
-  run_program(command.c_str(), arguments.c_str(), {.swap = true});
+  return true;
 }
 
 }  // namespace kelpo

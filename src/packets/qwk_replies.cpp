@@ -78,7 +78,8 @@ const char* qwk_too_many_replies_text() {
   return "This reply packet holds more replies than can be read;only the first 99999 are kept";
 }
 
-int write_qwk_replies(const char* index_path, const char* target_path, const char* bbs_id) {
+int write_qwk_replies(const char* index_path, const char* target_path, const char* bbs_id,
+                      QwkReplyTexts texts) {
   File index = File::open(index_path, kOpenRead);
   if (!index) return 0;
   File out = File::create(target_path, 0);
@@ -111,7 +112,7 @@ int write_qwk_replies(const char* index_path, const char* target_path, const cha
     if (file_write(out.get(), message.data(), static_cast<int>(message.size())) !=
         static_cast<int>(message.size()))
       return 0;
-    file_delete(name);
+    if (texts == QwkReplyTexts::kDelete) file_delete(name);
   }
   return out.close() ? 1 : 0;
 }

@@ -13,8 +13,12 @@ struct InfHeader;
 // reply's text file (a plain name in the current directory) is deleted once its message is
 // written; a reply whose text file is missing or no plain name is left out. An empty text
 // gives a message of the header block alone. Returns 1 on success, 0 when a file could not be
-// opened or a write failed (the text files not yet written then stay).
-int write_qwk_replies(const char* index_path, const char* target_path, const char* bbs_id);
+// opened or a write failed (the text files not yet written then stay). With kKeepTexts no text
+// file is deleted: a caller that must survive being stopped half-way deletes them itself, once
+// the reply file is complete.
+enum class QwkReplyTexts { kDelete, kKeep };
+int write_qwk_replies(const char* index_path, const char* target_path, const char* bbs_id,
+                      QwkReplyTexts texts = QwkReplyTexts::kDelete);
 
 // Reads BBSID.msg (`source`) into a new reply index (`index`) with 320-byte records, each
 // active message's text written to "qwkmsg.N" (N from 1) in the current directory with CR LF

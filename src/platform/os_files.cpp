@@ -138,6 +138,14 @@ int16_t os_unlink(const std::string& path) {
   return ::unlink(path.c_str()) == 0 ? kDosOk : last_error();
 }
 
+int16_t os_replace(const std::string& from, const std::string& to) {
+  std::string existing;
+  const std::string target =
+      resolve_existing(to, existing) == kDosOk ? existing : path_for_create(to);
+  if (::rename(from.c_str(), target.c_str()) != 0) return last_error();
+  return kDosOk;
+}
+
 int16_t os_rename(const std::string& from, const std::string& to) {
   struct stat from_st, to_st;
   if (lstat(from.c_str(), &from_st) != 0) return last_error();

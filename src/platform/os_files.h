@@ -36,5 +36,8 @@ int16_t os_copy_mtime(int from, int to);
 int16_t os_unlink(const std::string& path);
 // Refuses to replace an existing destination ("access denied"), as DOS does.
 int16_t os_rename(const std::string& from, const std::string& to);
+// Puts `from` in the place of `to` in one step, replacing a file there (found ignoring case):
+// a reader sees the old file or the new one, never neither.
+int16_t os_replace(const std::string& from, const std::string& to);
 
 }  // namespace kelpo

@@ -40,7 +40,7 @@ int safe_wipe(const char* mask) {
   return delete_files(mask);
 }
 
-bool prepare_work_dirs(void (*finish_interrupted_packing)()) {
+bool prepare_work_dirs(bool (*finish_interrupted_packing)()) {
   const ProgramFiles& f = program_files();
   if (!change_dir(f.program_dir)) return false;
   bool ok = true;
@@ -54,8 +54,10 @@ bool prepare_work_dirs(void (*finish_interrupted_packing)()) {
     if (!dir_exists(f.reply_work_dir)) {
       ok = make_dir(f.reply_work_dir);
     } else if (change_dir(f.reply_work_dir)) {
-      if (finish_interrupted_packing && file_exists("info", 0)) finish_interrupted_packing();
-      safe_wipe("*.*");
+      bool finished = true;
+      if (finish_interrupted_packing && file_exists("info", 0))
+        finished = finish_interrupted_packing();
+      if (finished) safe_wipe("*.*");
     }
   }
   change_dir(f.program_dir);

@@ -12,7 +12,8 @@ int safe_wipe(const char* mask);
 // Makes or empties both work directories and leaves `work_dir` current. False when a
 // directory could not be made or entered. An "info" note of an interrupted reply packing in
 // the reply directory is handed to `finish_interrupted_packing` before the directory is
-// emptied (without one it goes with the rest).
-bool prepare_work_dirs(void (*finish_interrupted_packing)() = nullptr);
+// emptied (without one it goes with the rest). When that answers false the replies could not
+// be packed yet, and the reply directory is kept as it is for the next try.
+bool prepare_work_dirs(bool (*finish_interrupted_packing)() = nullptr);
 
 }  // namespace kelpo

@@ -1,7 +1,6 @@
 #include "shell/host_visit.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "packets/bluewave_records.h"
 #include "platform/environment.h"
@@ -31,9 +30,6 @@ struct HostVisit {
   ConfigRecord snapshot{};
   ReplyTemplate values;
   bool use_re = false;
-  bool other_door = false;
-  bool information_loaded = false;
-  bool reply_packet = false;
 };
 
 HostVisit visit;
@@ -92,27 +88,16 @@ void run_packet_set() {
   run_menu_bar(set);
 }
 
-void copy_back_new_information() {
-  const ProgramFiles& f = program_files();
-  if (!file_exists(f.new_info_path.c_str(), 0)) return;
-  const std::string host_file = host_info_path(config().host_id, config().packet_type);
-  // Kept when the copy fails, so that the next visit still finds the newer areas.
-  if (file_copy(f.new_info_path.c_str(), host_file.c_str()) >= 0)
-    file_delete(f.new_info_path.c_str());
-}
-
 void end_visit() {
   ConfigRecord& c = config();
   packet_list_delete_marked();
   if (c.Set_Keyboard_fast) set_typematic_slow();
   host_folders_close();
   packet_list_close_all();
-  if (visit.reply_packet) reply_packet_finish();
+  reply_packet_finish();
   packet_list_release();
   reply_packet_release();
   close_host_area_list();
-  visit.reply_packet = false;
-  visit.information_loaded = false;
   copy_back_new_information();
   c = visit.snapshot;
   visit = HostVisit{};
@@ -160,50 +145,14 @@ bool host_use_re() {
   return visit.use_re;
 }
 
-bool host_made_by_other_door() {
-  return visit.other_door;
-}
-
-bool names_other_door(const char* creator) {
-  const std::size_t n = std::strlen(kOtherDoorName);
-  char head[sizeof(InfHeader::creator) + 1] = {};
-  u4ncpy(head, creator, sizeof head);
-  if (std::strlen(head) < n) return false;
-  head[n] = '\0';
-  return compare_nocase(head, kOtherDoorName) == 0;
-}
-
 bool have_reply_packet() {
-  return visit.reply_packet;
+  return host_reply_packet() != nullptr;
 }
 
 bool need_packet() {
-  if (visit.reply_packet) return true;
+  if (have_reply_packet()) return true;
   show_message("Please open a mail packet first...");
   return false;
-}
-
-bool load_host_information() {
-  ConfigRecord& c = config();
-  const std::string path = host_info_path(c.host_id, c.packet_type);
-  File h = File::open(path.c_str(), kOpenRead);
-  if (!h) return false;
-  InfHeader header;
-  const int got = read_inf_header(h.get(), header);
-  h.close();
-
-  constexpr FieldSpan kCreator = field_of(&InfHeader::creator);
-  char creator[sizeof header.creator + 1] = {};
-  if (got >= kCreator.end()) std::memcpy(creator, header.creator, sizeof header.creator);
-  open_host_area_list(path.c_str());
-  visit.other_door = names_other_door(creator);
-  c.add_tear_line = c.packet_type == kPacketBluewave && got > 0 && header.version <= 2;
-  visit.information_loaded = true;
-  return true;
-}
-
-bool host_information_loaded() {
-  return visit.information_loaded;
 }
 
 std::string host_folder_name(const ConfigRecord& c) {
@@ -231,13 +180,15 @@ void host_folders_open(const HostFolderPaths& paths) {
 }
 void host_folders_close() {}
 
-// Until reply packing is built the object is only a mark that the host has its information
-// file, which is what the features that need a packet ask for.
 void reply_packet_check() {
-  visit.reply_packet = true;
+  check_existing_reply_packet();
 }
-void reply_packet_finish() {}
-void reply_packet_release() {}
+void reply_packet_finish() {
+  finish_host_reply_packet();
+}
+void reply_packet_release() {
+  release_host_reply_packet();
+}
 
 void offline_configuration() {
   const ConfigRecord& c = config();
@@ -256,6 +207,9 @@ void offline_configuration() {
     return;
   }
   if (!need_packet()) return;
+  // The file goes up with the replies: the reply packet is opened first, so that the replies
+  // it holds are packed again with it at the end of the visit.
+  if (!host_reply_packet()->ensure_open()) return;
   // The visit may not have opened the list yet (or still holds another host's).
   if (!host_area_list_current())
     open_host_area_list(host_info_path(c.host_id, c.packet_type).c_str());

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "packetdir/host_reply_packet.h"
 #include "packetdir/packet_list.h"
 #include "settings/config_record.h"
 #include "settings/formats.h"
@@ -30,23 +31,14 @@ bool in_host_visit();
 const ReplyTemplate& host_values();
 // Reply subjects get "Re:".
 bool host_use_re();
-// The host's information file was made by the door whose packets offer neither offline
-// configuration nor file requests.
-bool host_made_by_other_door();
-constexpr const char* kOtherDoorName = "MKDOOR";
-// Whether the text in the information header that names the program that made it (the
-// header's `creator` bytes, as a text) names that door.
-bool names_other_door(const char* creator);
 
 // The reply packet object exists (the host has an information file).
 bool have_reply_packet();
 // False, after "Please open a mail packet first...", when there is no reply packet object.
 bool need_packet();
 
-// Loads the host's information file when it exists: the information object, the other-door
-// flag and `add_tear_line`. True when it exists.
-bool load_host_information();
-bool host_information_loaded();
+// The host's information file and the reply packet object (load_host_information,
+// host_made_by_other_door, ...) live with the reply packing: packetdir/host_reply_packet.h.
 
 // The folders of a visit: the Mail-Received name of the kind's setting, or the host's ID
 // (8 characters) when that is empty or "default"; the paths lie in `folder_dir` and have no

@@ -8,6 +8,7 @@
 #include "settings/program_files.h"
 #include "settings/work_dirs.h"
 #include "shell/startup.h"
+#include "storage/file_layer.h"
 #include "tui/screen.h"
 
 namespace kelpo {
@@ -34,7 +35,8 @@ std::vector<std::string> clean_work_dirs() {
   std::vector<std::string> kept;
   // A directory that cannot be entered is not wiped: the wipe would hit the wrong one.
   if (change_dir(f.work_dir)) safe_wipe("*.*");
-  if (change_dir(f.reply_work_dir)) safe_wipe("*.*");
+  // Replies a packing could not finish stay with their "info" note for the next start.
+  if (change_dir(f.reply_work_dir) && !file_exists("info", 0)) safe_wipe("*.*");
   change_dir(f.program_dir);
   if (!remove_dir(f.reply_work_dir)) {
     char text[600];

@@ -346,6 +346,18 @@ int file_rename(const char* old_path, const char* new_path) {
   return 0;
 }
 
+int file_replace(const char* new_file, const char* path) {
+  clear_error();
+  std::string found;
+  int16_t error = new_file ? resolve_existing(new_file, found) : kDosFileNotFound;
+  if (!error) error = path && *path ? os_replace(found, path) : kDosPathNotFound;
+  if (error) {
+    record_error(error);
+    return -1;
+  }
+  return 0;
+}
+
 int file_commit(Handle h) {
   clear_error();
   OpenFile* f = open_file(h);

@@ -57,6 +57,8 @@ int file_at_end(Handle h);
 int32_t file_size(const char* path);
 int file_delete(const char* path);
 int file_rename(const char* old_path, const char* new_path);
+// Renames `new_file` over `path` in one step (a kept file replaced by its complete new form).
+int file_replace(const char* new_file, const char* path);
 int file_commit(Handle h);
 int32_t file_copy(const char* source, const char* destination);
 int32_t file_copy_bytes(Handle source, Handle destination, int32_t count);

@@ -118,16 +118,21 @@ TEST(Startup, LeftoversOfAnInterruptedRunAreWipedAndReported) {
   home.write("works/old.pkt", "x");
   home.write("works/reply/KP000001", "x");
   home.write("works/reply/sub/stuck", "x");  // keeps the reply directory from going
-  // A packing left undone: the stand-in archiver notes what it was asked to pack.
-  home.write("fake-zip", "#!/bin/sh\necho \"$@\" > '" + home.file("packed") + "'\n");
+  // A packing left undone: the stand-in archiver notes what it was asked to pack and makes
+  // the archive it was named.
+  home.write("fake-zip",
+             "#!/bin/sh\necho \"$@\" > '" + home.file("packed") + "'\necho zip > \"$1\"\n");
   fs::permissions(home.file("fake-zip"), fs::perms::owner_all);
+  fs::create_directories(home.file("HOST"));
   home.write("works/reply/info",
              home.file("fake-zip") + "\r\n" + home.file("HOST/MYBBS.zip") + "\r\n");
   const Session run = home.run("<snap question>n" + kQuit);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(
       run.snap("question").contains("Is there another copy of Kelpo currently in the memory"));
-  EXPECT_EQ(home.read("packed"), home.file("HOST/MYBBS.zip") + " KP000001\n");
+  // Built under a scratch name and renamed over the reply packet once made.
+  EXPECT_EQ(home.read("packed"), home.file("HOST/MYBBS.zip") + ".tmp KP000001\n");
+  EXPECT_EQ(home.read("HOST/MYBBS.zip"), "zip\n");
   EXPECT_FALSE(home.exists("works/old.pkt"));
   EXPECT_FALSE(home.exists("works/reply/KP000001"));
   EXPECT_FALSE(home.exists("works/reply/info"));

@@ -438,7 +438,7 @@ TEST_F(AreaConfigListTest, OfflineConfigurationFromThePacketMenu) {
       "<Down><Enter><Enter>"            // Open Host, MYBBS
       "<Right><Right><Enter>"           // Options, Offline Configuration
       "<Down><Down><Space><snap list>"  // add LOCAL
-      "<Esc>y<Esc><Esc><Esc><Esc>");
+      "<Esc>y<Esc><Esc><snap end><Enter><Esc><Esc>");
   build_menu_sets();
   install_menu_key_hook();
   run_main_menu();
@@ -451,6 +451,10 @@ TEST_F(AreaConfigListTest, OfflineConfigurationFromThePacketMenu) {
   ASSERT_NE(list, nullptr);
   EXPECT_TRUE(list->contains("+Fidonet netmail")) << list->text();
   EXPECT_TRUE(list->contains("+LOCAL"));
+  // No archiver is set: the file stays in the reply directory for the next try.
+  ASSERT_NE(find_snapshot("end"), nullptr);
+  EXPECT_TRUE(find_snapshot("end")->contains("Compress command for ZIP not yet defined"))
+      << find_snapshot("end")->text();
   EXPECT_EQ(home.read("works/reply/MYBBS.pdq"), expected_header() + tag_record("NETMAIL") +
                                                     tag_record("FIDO_SYSOP") + tag_record("LOCAL"));
 }

@@ -165,25 +165,40 @@ TEST_F(HomeTest, DamagedInfoNoteIsDroppedWithoutRunningAnything) {
 
 TEST_F(HomeTest, InfoNoteRepacksTheRepliesIntoTheReplyPacket) {
   // The archiver stands in for the real one: it notes its arguments and whether the old
-  // packet was still there when it ran.
+  // packet was still there when it ran, and makes the archive it was named unless told to fail.
   const std::string packet = home_.file("HOST/MYBBS.zip");
-  home_.write("HOST/MYBBS.zip", "old packet");
   home_.write("fake-zip", "#!/bin/sh\n{ for a in \"$@\"; do echo \"$a\"; done; [ -e '" + packet +
                               "' ] && echo old-packet-left; } > '" + home_.file("args") +
-                              "'\nexit 0\n");
+                              "'\n[ -e '" + home_.file("fail") +
+                              "' ] && exit 1\necho new > \"$1\"\nexit 0\n");
   fs::permissions(home_.file("fake-zip"), fs::perms::owner_all);
-  home_.write("works/reply/info", home_.file("fake-zip") + "\r\n" + packet + "\r\n");
-  home_.write("works/reply/MYBBS.UPL", "index");
-  home_.write("works/reply/KP000001", "reply");
+  for (bool fail : {true, false}) {
+    SCOPED_TRACE(fail ? "archiver fails" : "archiver packs");
+    if (fail) home_.write("fail", "");
+    if (!fail) fs::remove(home_.file("fail"));
+    home_.write("HOST/MYBBS.zip", "old packet");
+    home_.write("works/reply/info", home_.file("fake-zip") + "\r\n" + packet + "\r\n");
+    home_.write("works/reply/MYBBS.UPL", "index");
+    home_.write("works/reply/KP000001", "reply");
 
-  start_scripted_screen("");
-  try {
-    ASSERT_TRUE(prepare_work_dirs(replay_info));
-  } catch (const ScriptEnded&) {
-    FAIL() << "the replay stopped at a message:\n" << screen_text();
+    start_scripted_screen("<Enter>");
+    try {
+      ASSERT_TRUE(prepare_work_dirs(replay_info));
+    } catch (const ScriptEnded&) {
+      FAIL() << "the replay stopped at a message:\n" << screen_text();
+    }
+    EXPECT_EQ(home_.read("args"), packet + ".tmp\nKP000001\nMYBBS.UPL\nold-packet-left\n");
+    if (fail) {
+      // Nothing is lost: the old packet, the replies and the note all wait for the next start.
+      EXPECT_EQ(home_.read("HOST/MYBBS.zip"), "old packet");
+      EXPECT_TRUE(fs::exists(reply("info")));
+      EXPECT_TRUE(fs::exists(reply("KP000001")));
+      EXPECT_FALSE(fs::exists(packet + ".tmp"));
+    } else {
+      EXPECT_EQ(home_.read("HOST/MYBBS.zip"), "new\n");
+      EXPECT_TRUE(fs::is_empty(reply()));
+    }
   }
-  EXPECT_EQ(home_.read("args"), packet + "\nKP000001\nMYBBS.UPL\n");
-  EXPECT_TRUE(fs::is_empty(reply()));
 }
 
 // The fatal exits print to stdout; the child of the death test sends it to a file.

@@ -349,6 +349,21 @@ TEST_F(FileLayer, RenameAndDeleteLookUpNamesAndNeverReplace) {
   EXPECT_EQ(file_error_code(), 2);
 }
 
+TEST_F(FileLayer, ReplaceRenamesOverTheFileOfAnyCase) {
+  dir_.write("NEW.TMP", "new");
+  dir_.write("Kept.Dat", "old");
+  EXPECT_EQ(file_replace(dir_.file("new.tmp").c_str(), dir_.file("KEPT.DAT").c_str()), 0);
+  EXPECT_EQ(dir_.read("Kept.Dat"), "new");
+  EXPECT_FALSE(fs::exists(dir_.file("NEW.TMP")));
+  EXPECT_FALSE(fs::exists(dir_.file("KEPT.DAT")));
+  dir_.write("x.tmp", "x");
+  EXPECT_EQ(file_replace(dir_.file("x.tmp").c_str(), dir_.file("fresh.dat").c_str()), 0);
+  EXPECT_EQ(dir_.read("fresh.dat"), "x");
+  EXPECT_EQ(file_replace(dir_.file("gone.tmp").c_str(), dir_.file("fresh.dat").c_str()), -1);
+  EXPECT_EQ(file_error_code(), 2);
+  EXPECT_EQ(dir_.read("fresh.dat"), "x");
+}
+
 TEST_F(FileLayer, MaskListSearches) {
   dir_.write("MYBBS.QWK", "q");
   dir_.write("mybbs.qw1", "q");
