@@ -86,8 +86,11 @@ void qwk_fti_date(const uint8_t* block, char* out, std::size_t size) {
   static DateTexts dates;
   char time[6];
   qwk_text(block + 16, 5, time);
-  // The date, directly followed by the time, cut to the output.
-  u4ncpy(out, dates.text_of(block + 8).c_str(), size);
+  // The date, a blank and the time, cut to the output. A date picture that already ends in
+  // blanks keeps its own spacing.
+  const std::string date = dates.text_of(block + 8);
+  u4ncpy(out, date.c_str(), size);
+  if (!date.empty() && date.back() != ' ') u4ncat(out, " ", size);
   u4ncat(out, time, size);
 }
 

@@ -133,23 +133,42 @@ namespace {
 // disk, however long the list.
 class KeyCache {
  public:
-  KeyCache(const SortReference* refs, std::size_t count, int key_size) : stride_(key_size + 1) {
+  // `number_offset` >= 0: each record also holds a 16-bit little-endian number that far behind
+  // the start of its key; it is read with the key, in the same read.
+  KeyCache(const SortReference* refs, std::size_t count, int key_size, int number_offset = -1)
+      : stride_(key_size + 1), number_offset_(number_offset) {
     records_.reserve(count);
     for (std::size_t i = 0; i < count; ++i) records_.push_back(refs[i].record);
     std::sort(records_.begin(), records_.end());
     records_.erase(std::unique(records_.begin(), records_.end()), records_.end());
     keys_.assign(records_.size() * stride_, 0);
+    if (number_offset_ >= 0) numbers_.assign(records_.size(), 0);
   }
 
   // Reads every key in record order; false as soon as one cannot be read whole.
   bool load(Handle file, int32_t record_length, int32_t record0_offset) {
-    int key_size = static_cast<int>(stride_) - 1;
+    const int key_size = static_cast<int>(stride_) - 1;
+    const int span = number_offset_ >= 0 ? std::max(key_size, number_offset_ + 2) : key_size;
+    std::vector<char> buffer(static_cast<std::size_t>(span));
     for (std::size_t i = 0; i < records_.size(); ++i) {
       int64_t at = int64_t{record0_offset} + int64_t{records_[i]} * record_length;
       if (at > INT32_MAX || file_seek(file, static_cast<int32_t>(at), 0) != at) return false;
-      if (file_read(file, &keys_[i * stride_], key_size) != key_size) return false;
+      if (number_offset_ < 0) {
+        if (file_read(file, &keys_[i * stride_], key_size) != key_size) return false;
+        continue;
+      }
+      if (file_read(file, buffer.data(), span) != span) return false;
+      std::memcpy(&keys_[i * stride_], buffer.data(), static_cast<std::size_t>(key_size));
+      const auto* n = reinterpret_cast<const unsigned char*>(buffer.data() + number_offset_);
+      numbers_[i] = static_cast<uint16_t>(n[0] | n[1] << 8);
     }
     return true;
+  }
+
+  uint16_t number_of(uint16_t record) const {
+    if (numbers_.empty()) return 0;
+    auto it = std::lower_bound(records_.begin(), records_.end(), record);
+    return numbers_[static_cast<std::size_t>(it - records_.begin())];
   }
 
   // Found by bisection on the record number; every reference's record is present.
@@ -160,13 +179,21 @@ class KeyCache {
 
  private:
   std::size_t stride_;
+  int number_offset_;
   std::vector<uint16_t> records_;
   std::vector<char> keys_;
+  std::vector<uint16_t> numbers_;
 };
 
 struct KeyedReference {
   SortReference ref;
   const char* key;
+};
+
+struct NumberedReference {
+  SortReference ref;
+  const char* key;
+  uint16_t number;
 };
 
 }  // namespace
@@ -187,6 +214,34 @@ int sort_by_file_key(Handle file, SortReference* refs, std::size_t count, int32_
   sort_indexes(
       count, [&](std::size_t i, std::size_t j) { return compare(items[i].key, items[j].key); },
       [&](std::size_t i, std::size_t j) { std::swap(items[i], items[j]); });
+  for (std::size_t i = 0; i < count; ++i) refs[i] = items[i].ref;
+  return 1;
+}
+
+int sort_by_file_key_then_number(Handle file, SortReference* refs, std::size_t count,
+                                 int32_t record_length, int32_t record0_offset, int key_size,
+                                 int number_offset, KeyCompare compare) {
+  if (count < 2) return 1;
+  if (!refs || !compare || key_size < 0 || record_length < 0 || record0_offset < 0 ||
+      number_offset < 0)
+    return 0;
+  KeyCache cache(refs, count, key_size, number_offset);
+  int32_t position = file_tell(file);
+  if (position < 0) return 0;
+  bool loaded = cache.load(file, record_length, record0_offset);
+  file_seek(file, position, 0);
+  if (!loaded) return 0;
+
+  std::vector<NumberedReference> items(count);
+  for (std::size_t i = 0; i < count; ++i)
+    items[i] = {refs[i], cache.key_of(refs[i].record), cache.number_of(refs[i].record)};
+  // The tie-breaks are plain integers held beside the key, so they cost no reading.
+  auto order = [&](std::size_t i, std::size_t j) {
+    if (int c = compare(items[i].key, items[j].key)) return c;
+    if (items[i].number != items[j].number) return items[i].number < items[j].number ? -1 : 1;
+    return int{items[i].ref.record} - int{items[j].ref.record};
+  };
+  sort_indexes(count, order, [&](std::size_t i, std::size_t j) { std::swap(items[i], items[j]); });
   for (std::size_t i = 0; i < count; ++i) refs[i] = items[i].ref;
   return 1;
 }
