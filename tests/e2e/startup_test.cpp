@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -118,15 +119,16 @@ TEST(Startup, LeftoversOfAnInterruptedRunAreWipedAndReported) {
   home.write("works/old.pkt", "x");
   home.write("works/reply/KP000001", "x");
   home.write("works/reply/sub/stuck", "x");  // keeps the reply directory from going
+  home.write("works/.kelpo.lock", "");       // a killed run's lock file, held by nobody
   // A packing left undone: the stand-in archiver notes what it was asked to pack.
   home.write("fake-zip", "#!/bin/sh\necho \"$@\" > '" + home.file("packed") + "'\n");
   fs::permissions(home.file("fake-zip"), fs::perms::owner_all);
   home.write("works/reply/info",
              home.file("fake-zip") + "\r\n" + home.file("HOST/MYBBS.zip") + "\r\n");
-  const Session run = home.run("<snap question>n" + kQuit);
+  // No question: with nobody holding the lock these are leftovers, whatever is in them.
+  const Session run = home.run("<snap menu>" + kQuit);
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_TRUE(
-      run.snap("question").contains("Is there another copy of Kelpo currently in the memory"));
+  EXPECT_FALSE(run.snap("menu").contains("another copy")) << run.snap("menu").text();
   EXPECT_EQ(home.read("packed"), home.file("HOST/MYBBS.zip") + " KP000001\n");
   EXPECT_FALSE(home.exists("works/old.pkt"));
   EXPECT_FALSE(home.exists("works/reply/KP000001"));
@@ -137,13 +139,47 @@ TEST(Startup, LeftoversOfAnInterruptedRunAreWipedAndReported) {
   EXPECT_EQ(run.out.substr(run.out.size() - kept.size()), kept);
 }
 
-TEST(Startup, SecondCopyConfirmedStopsWithoutTouchingTheWorkDirectories) {
+// Two real copies on one home: the first sits in its shell while the second starts. The
+// second is refused without a question, and the first's reply work keeps its files.
+TEST(Startup, SecondCopyIsRefusedWhileTheFirstRuns) {
   KelpoHome home;
-  home.write("works/reply/KP000001", "x");
-  const Session run = home.run("y<snap refused><Enter>n");
-  EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_TRUE(run.snap("refused").contains("Can not run two Kelpo in the same time..."));
-  EXPECT_TRUE(home.exists("works/reply/KP000001"));
+  const std::string started = home.file("started"), go = home.file("go");
+  home.write("shell", "#!/bin/sh\n: > '" + started + "'\nn=0\nwhile [ ! -e '" + go +
+                          "' ] && [ $n -lt 600 ]; do sleep 0.05; n=$((n+1)); done\n");
+  fs::permissions(home.file("shell"), fs::perms::owner_all);
+  RunOptions first_options;
+  first_options.env["SHELL"] = home.file("shell");
+  first_options.timeout_seconds = 60;
+  // Files, Shell; back in the menu, quit.
+  auto first = std::async(std::launch::async, [&] {
+    return home.run("<Down><Down><Down><Down><Enter>" + kQuit, {}, first_options);
+  });
+  for (int i = 0; i < 1200 && !fs::exists(started); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  ASSERT_TRUE(fs::exists(started)) << "the first copy never reached its shell";
+  home.write("works/reply/KP000001", "a reply being written");
+
+  test::TempDir second_dir;
+  second_dir.write("keys", "<snap refused><Enter>n");
+  const Session second = test::run_program_for_test(KELPO_BINARY, {},
+                                                    {{"KELPO_HOME", home.path()},
+                                                     {"KELPO_SCRIPT", second_dir.file("keys")},
+                                                     {"KELPO_SCREEN_LOG", second_dir.file("log")}},
+                                                    second_dir.path(), 30);
+  const std::vector<ScreenSnapshot> snaps = parse_screen_log(second_dir.read("log"));
+  const std::string reply_after_second = home.read("works/reply/KP000001");
+  home.write("go", "");
+  const Session first_run = first.get();
+
+  EXPECT_EQ(second.status, 1) << second.err;
+  ASSERT_FALSE(snaps.empty());
+  EXPECT_EQ(snaps.front().name, "refused");
+  EXPECT_TRUE(snaps.front().contains("Can not run two Kelpo in the same time..."))
+      << snaps.front().text();
+  EXPECT_FALSE(snaps.front().contains("another copy"));
+  EXPECT_EQ(reply_after_second, "a reply being written")
+      << "the second copy touched the first one's work";
+  EXPECT_EQ(first_run.status, 0) << first_run.err;
 }
 
 TEST(Startup, MissingHomeIsNamedAndNothingIsMade) {
