@@ -101,7 +101,7 @@ bool MessageListWindow::step_message(int direction) {
 }
 
 KeyCode MessageListWindow::run() {
-  show_status(kStatus);
+  show_status(kStatus, true);
   show_order();
   return RowListWindow::run();
 }

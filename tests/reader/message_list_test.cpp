@@ -82,8 +82,10 @@ TEST_F(MessageListTest, RowsShowStateNumbersNamesAndSubjects) {
   EXPECT_EQ(cells(s, 3, kLeft, 62), heading);
   EXPECT_EQ(s.attr(3, kLeft + 3), fg_with_bg(ui_colors.flag_fg_third, ui_colors.list_text));
   EXPECT_EQ(cells(s, 4, kLeft, 76), std::string(76, '\xC4'));
+  // The packet form of the status row: the open packet's name at column 65 (none here).
   EXPECT_EQ(trimmed(cells(s, 24, 0, 80)),
-            " F1,Ent-View, E/I-Enter/Import, M-Mark, W-Write, F9-Sort, L-List    Kelpo-Mail");
+            " F1,Ent-View, E/I-Enter/Import, M-Mark, W-Write, F9-Sort, L-List None");
+  EXPECT_EQ(cells(s, 24, 65, 4), "None");
   EXPECT_EQ(cells(s, 23, 60, 17), "List order:[Msg#]");
   EXPECT_EQ(s.attr(23, 60), 15);
 
