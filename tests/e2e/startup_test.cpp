@@ -234,11 +234,28 @@ TEST(Startup, RealTerminalKeepsTheFarewell) {
     }
     wait_for("status=");
   }
+  // The farewell keeps its colours: the pane again, with its attributes as escape sequences.
+  std::string coloured;
+  if (std::system((tmux + "capture-pane -e -p > '" + scratch.file("pane-e") + "'").c_str()) == 0)
+    coloured = scratch.read("pane-e");
   [[maybe_unused]] const int killed = std::system((tmux + "kill-server 2>/dev/null").c_str());
   EXPECT_NE(pane.find("status=0"), std::string::npos) << pane;
   EXPECT_NE(pane.find("Thanks for using Kelpo, the most compact OMR in Cyberspace"),
             std::string::npos)
       << pane;
+  // A line's text after its last escape sequence, and whether those sequences set `sgr`.
+  auto line_with = [&](const std::string& text) {
+    const std::size_t at = coloured.find(text);
+    if (at == std::string::npos) return std::string();
+    const std::size_t start = coloured.rfind('\n', at);
+    return coloured.substr(start == std::string::npos ? 0 : start + 1,
+                           at - (start == std::string::npos ? 0 : start + 1));
+  };
+  // Attribute 31 is bright white on blue, 11 bright cyan (96, or 36 and bold on 8 colours).
+  EXPECT_NE(line_with("Kelpo/").find("44m"), std::string::npos) << coloured;
+  const std::string cyan = line_with("Kelpo-Mail,");
+  EXPECT_TRUE(cyan.find("96m") != std::string::npos || cyan.find("36m") != std::string::npos)
+      << coloured;
 }
 
 }  // namespace
