@@ -121,7 +121,7 @@ void enter_work_dirs() {
   // question is needed: a lock held is a second copy, and work directories without one are
   // leftovers of an interrupted run, prepared as usual. The name starts with a dot, so the
   // wipes of the work directory leave it (and its lock) alone.
-  bool ok = file_exists(f.work_dir.c_str(), kAttrDirectory) || make_dir(f.work_dir);
+  const bool ok = file_exists(f.work_dir.c_str(), kAttrDirectory) || make_dir(f.work_dir);
   const RunLock lock = ok ? take_run_lock(f.work_dir + "/" + kRunLockName) : RunLock::kFailed;
   if (lock == RunLock::kHeldElsewhere) {
     change_dir(start_directory);
