@@ -165,10 +165,12 @@ class KeyCache {
     return true;
   }
 
-  uint16_t number_of(uint16_t record) const {
-    if (numbers_.empty()) return 0;
+  // The key and the number together, found by one bisection.
+  const char* key_of(uint16_t record, uint16_t& number) const {
     auto it = std::lower_bound(records_.begin(), records_.end(), record);
-    return numbers_[static_cast<std::size_t>(it - records_.begin())];
+    const auto i = static_cast<std::size_t>(it - records_.begin());
+    number = numbers_.empty() ? 0 : numbers_[i];
+    return &keys_[i * stride_];
   }
 
   // Found by bisection on the record number; every reference's record is present.
@@ -191,10 +193,11 @@ struct KeyedReference {
 };
 
 struct NumberedReference {
-  SortReference ref;
   const char* key;
-  uint16_t number;
+  SortReference ref;
+  uint32_t tie;  // the number, then the record number: one integer to compare
 };
+static_assert(sizeof(NumberedReference) == 16);  // as small as the plain one: swaps stay cheap
 
 }  // namespace
 
@@ -233,15 +236,31 @@ int sort_by_file_key_then_number(Handle file, SortReference* refs, std::size_t c
   if (!loaded) return 0;
 
   std::vector<NumberedReference> items(count);
-  for (std::size_t i = 0; i < count; ++i)
-    items[i] = {refs[i], cache.key_of(refs[i].record), cache.number_of(refs[i].record)};
-  // The tie-breaks are plain integers held beside the key, so they cost no reading.
-  auto order = [&](std::size_t i, std::size_t j) {
-    if (int c = compare(items[i].key, items[j].key)) return c;
-    if (items[i].number != items[j].number) return items[i].number < items[j].number ? -1 : 1;
-    return int{items[i].ref.record} - int{items[j].ref.record};
+  for (std::size_t i = 0; i < count; ++i) {
+    items[i].ref = refs[i];
+    uint16_t number = 0;
+    items[i].key = cache.key_of(refs[i].record, number);
+    items[i].tie = uint32_t{number} << 16 | refs[i].record;
+  }
+  // Keys first, as the plain sort does; then each run of equal keys by number and record,
+  // integers held beside the key. Ordering the runs apart keeps the costly key comparisons
+  // to the plain sort's few.
+  sort_indexes(
+      count, [&](std::size_t i, std::size_t j) { return compare(items[i].key, items[j].key); },
+      [&](std::size_t i, std::size_t j) { std::swap(items[i], items[j]); });
+  auto by_number = [](const NumberedReference& a, const NumberedReference& b) {
+    return a.tie < b.tie;
   };
-  sort_indexes(count, order, [&](std::size_t i, std::size_t j) { std::swap(items[i], items[j]); });
+  // Keys of the same bytes are equal to any comparison, and that test is the cheaper one.
+  const std::size_t stride = static_cast<std::size_t>(key_size) + 1;
+  auto same = [&](const char* a, const char* b) {
+    return std::memcmp(a, b, stride) == 0 || compare(a, b) == 0;
+  };
+  for (std::size_t start = 0, end; start < count; start = end) {
+    end = start + 1;
+    while (end < count && same(items[start].key, items[end].key)) ++end;
+    if (end - start > 1) std::sort(items.begin() + start, items.begin() + end, by_number);
+  }
   for (std::size_t i = 0; i < count; ++i) refs[i] = items[i].ref;
   return 1;
 }
