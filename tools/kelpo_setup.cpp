@@ -91,7 +91,8 @@ std::string choose_editor() {
     const char* value = std::getenv(variable);
     if (value && *value && !is_blank(value)) return value;
   }
-  for (const char* program : {"sensible-editor", "nano", "vi"})
+  // Never a chooser such as sensible-editor: it would ask the user to pick an editor first.
+  for (const char* program : {"nano", "vi"})
     if (on_path(program)) return program;
   return "";
 }
@@ -131,6 +132,8 @@ bool build_settings(const std::string& home, ConfigRecord& record) {
             put(record.up_load, home + "upload", "up_load") &&
             put(record.folder_dir, home + "folders", "folder_dir");
   if (!ok) return false;
+  // Reading status then survives leaving a packet and starting again.
+  record.use_bookmark = 1;
   std::string editor = choose_editor();
   if (editor.empty())
     std::fprintf(stderr, "kelpo-setup: no editor found; set editor in [PATHS] of kelpo.ini\n");
@@ -194,9 +197,19 @@ bool set_up(const char* dir) {
 
 }  // namespace
 
+constexpr const char kUsage[] = "usage: kelpo-setup DIR\n  makes DIR a ready Kelpo program home\n";
+
 int main(int argc, char** argv) {
-  if (argc != 2 || !*argv[1]) {
-    std::fprintf(stderr, "usage: kelpo-setup DIR\n  makes DIR a ready Kelpo program home\n");
+  // An argument that starts with "-" is an option, never a directory: "--help" would
+  // otherwise become a home of that name. A directory of such a name can be given as "./-x".
+  if (argc == 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc != 2 || !*argv[1] || argv[1][0] == '-') {
+    if (argc == 2 && argv[1][0] == '-')
+      std::fprintf(stderr, "kelpo-setup: unknown option %s\n", argv[1]);
+    std::fputs(kUsage, stderr);
     return 1;
   }
   return set_up(argv[1]) ? 0 : 1;

@@ -190,7 +190,12 @@ class TerminalScreen final : public ScreenBackend {
       return s;
     };
     while (last >= 0 && row_text(last).empty()) --last;
-    for (int r = 0; r <= last; ++r) std::printf("%s\n", cp437_to_utf8(row_text(r)).c_str());
+    for (int r = 0; r <= last; ++r) {
+      if (colour_mode_)
+        write_coloured_row(r, static_cast<int>(row_text(r).size()));
+      else
+        std::printf("%s\n", cp437_to_utf8(row_text(r)).c_str());
+    }
     std::fflush(stdout);
   }
 
@@ -249,6 +254,44 @@ class TerminalScreen final : public ScreenBackend {
     cchar_t cc;
     setcchar(&cc, text, a, pair, nullptr);
     mvwadd_wch(stdscr, r, c, &cc);
+  }
+
+  // One row of the last screen in its colours, `length` cells, through the terminal's own
+  // colour strings (the terminal description stays loaded after endwin). Grey on black, the
+  // colour the screen was cleared with, is written in the terminal's own colours, and so is
+  // what follows the row, such as the shell's prompt.
+  void write_coloured_row(int r, int length) {
+    const char* foreground = string_cap("setaf");
+    const char* background = string_cap("setab");
+    const char* bold = string_cap("bold");
+    const char* plain = string_cap("sgr0");
+    static constexpr int kCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                       COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+    const bool colours = foreground && background && plain;
+    int shown = 0x07;
+    std::string out;
+    for (int c = 0; c < length; ++c) {
+      const Cell cell = sent_[r * kScreenCols + c];
+      if (colours && cell.attr != shown) {
+        out += plain;
+        const int fg = cell.attr & 0x0F, bg = (cell.attr >> 4) & 0x07;
+        if (cell.attr != 0x07) {
+          if (colour_mode_ == 16) {
+            out += tiparm(foreground, kCurses[fg & 7] + (fg & 8));
+          } else {
+            out += tiparm(foreground, kCurses[fg & 7]);
+            if ((fg & 8) && bold) out += bold;
+          }
+          out += tiparm(background, kCurses[bg]);
+        }
+        shown = cell.attr;
+      }
+      const bool hidden = (cell.attr & 0x0F) == ((cell.attr >> 4) & 0x07);
+      out += hidden || cell.ch == 0 ? std::string(" ")
+                                    : cp437_to_utf8(std::string(1, static_cast<char>(cell.ch)));
+    }
+    if (colours && shown != 0x07) out += plain;
+    std::printf("%s\n", out.c_str());
   }
 
   void place_cursor() {

@@ -19,6 +19,7 @@ namespace {
 constexpr const char kGathering[] = "Gathering messages, Press any key to abort";
 constexpr const char kSorting[] = "Sorting messages, Please wait [ ]";
 constexpr int kSortKeySize = 21;
+constexpr int kMessageNumberOffset = 164;  // of the header record
 constexpr uint16_t kNotBuilt = 0xFFFF;
 // The list numbers its rows in 16 bits.
 constexpr int kMostListed = 0xFFFF;
@@ -162,9 +163,12 @@ void MessageIndex::build_order(int order) {
     BusyIndicator spinner = busy_create(kSorting, kNoticeAttr);
     sort_spinner = &spinner;
     sort_progress_hook = turn_sort_spinner;
-    sorted = sort_by_file_key(base_->fti_handle(), refs.data(), n, static_cast<int32_t>(length),
-                              static_cast<int32_t>(first) + key_offset_of(order), kSortKeySize,
-                              order == kOrderSubject ? compare_subject_keys : compare_keys);
+    // Equal keys (one subject's thread) read best in message-number order.
+    const int key_offset = key_offset_of(order);
+    sorted = sort_by_file_key_then_number(
+        base_->fti_handle(), refs.data(), n, static_cast<int32_t>(length),
+        static_cast<int32_t>(first) + key_offset, kSortKeySize, kMessageNumberOffset - key_offset,
+        order == kOrderSubject ? compare_subject_keys : compare_keys);
     sort_progress_hook = nullptr;
     sort_spinner = nullptr;
   }

@@ -100,7 +100,7 @@ bool MessageListWindow::step_message(int direction) {
 }
 
 KeyCode MessageListWindow::run() {
-  shell_show_status(kStatus);
+  shell_show_status(kStatus, true);
   show_order();
   return RowListWindow::run();
 }

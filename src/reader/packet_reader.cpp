@@ -108,7 +108,7 @@ void PacketReader::read_areas() {
   }
   for (;;) {
     SavedScreen screen;
-    shell_show_status(kAreaStatus);
+    shell_show_status(kAreaStatus, true);
     draw_host_row();
     if (area_list_->run() == key::kEsc) return;
     if (!area_list_->has_current()) continue;
@@ -165,6 +165,9 @@ ViewEnd PacketReader::browse(MessageListWindow& list, Start start, bool stay_in_
   if (start == Start::kLastMessage) place_bar_on_row(list, list.count() - 1);
   bool view_now = start != Start::kList;
   for (;;) {
+    // The list is drawn afresh on what lay under it, after a viewer too: drawn over its own
+    // earlier picture, its shadow would fall twice.
+    SavedScreen under_list;
     if (!view_now && list.run() != key::kEnter) return ViewEnd::kLeft;
     view_now = false;
     const ViewEnd viewed = viewer_->view(list);

@@ -154,12 +154,14 @@ void TextPageView::page_line_up() {
   if (top_line() > 0) show_line(top_line() - 1);
 }
 
+// As in the program's other text views, a page keeps one line: the old bottom line becomes
+// the new top one, and the old top line the new bottom one.
 void TextPageView::page_next() {
-  show_line(top_line() + window_height());
+  show_line(top_line() + std::max(window_height() - 1, 1));
 }
 
 void TextPageView::page_previous() {
-  show_line(top_line() - window_height());
+  show_line(top_line() - std::max(window_height() - 1, 1));
 }
 
 void TextPageView::page_first() {

@@ -150,7 +150,12 @@ void dos_shell() {
     std::fputs("Type Exit to return to Kelpo\r\n", stdout);
     std::fflush(stdout);
   }
+  // The shell starts where the user started Kelpo: the work directory is wiped at the end,
+  // so a file made there would be lost. The work directory is current again afterwards.
+  std::string work;
+  const bool moved = !start_dir().empty() && get_current_dir(work) && change_dir(start_dir());
   run_program("", "", {.swap = config().swap_on_shell != 0, .quiet = true});
+  if (moved) change_dir(work);
   screen_resume();
   show_cursor(0);
 }

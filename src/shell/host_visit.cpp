@@ -173,7 +173,7 @@ HostFolderPaths host_folder_paths(const ConfigRecord& c) {
 
 // --- seams: each is replaced by its feature as that is built ---
 
-// The packet list's seams are defined with the list (external/packet_list.cpp).
+// The packet list's seams are defined with the list (packetdir/packet_list.cpp).
 
 void host_folders_open(const HostFolderPaths& paths) {
   (void)paths;

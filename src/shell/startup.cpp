@@ -8,6 +8,7 @@
 #include "packetdir/reply_packing.h"
 #include "platform/environment.h"
 #include "platform/limits.h"
+#include "platform/run_lock.h"
 #include "settings/config_record.h"
 #include "settings/fatal.h"
 #include "settings/identity.h"
@@ -26,6 +27,7 @@ namespace kelpo {
 
 namespace {
 
+constexpr const char kRunLockName[] = ".kelpo.lock";
 bool disable_taglines = true;
 RunListHooks run_lists[kRunListCount];
 
@@ -118,13 +120,18 @@ void enter_work_dirs() {
     abort_program(true);
   }
   const ProgramFiles& f = program_files();
-  if (file_exists(f.reply_work_dir.c_str(), kAttrDirectory) &&
-      ask_yes_no("Is there another copy of Kelpo currently in the memory", kAlertAttr)) {
+  // A running copy holds the lock on a file in the work directory for its whole run, so no
+  // question is needed: a lock held is a second copy, and work directories without one are
+  // leftovers of an interrupted run, prepared as usual. The name starts with a dot, so the
+  // wipes of the work directory leave it (and its lock) alone.
+  const bool ok = file_exists(f.work_dir.c_str(), kAttrDirectory) || make_dir(f.work_dir);
+  const RunLock lock = ok ? take_run_lock(f.work_dir + "/" + kRunLockName) : RunLock::kFailed;
+  if (lock == RunLock::kHeldElsewhere) {
     change_dir(start_directory);
     show_fatal_message("Can not run two Kelpo in the same time...");
     abort_program(true);
   }
-  if (!prepare_work_dirs(replay_info)) {
+  if (lock != RunLock::kTaken || !prepare_work_dirs(replay_info)) {
     change_dir(start_directory);
     show_fatal_message("Error in creating tempoary directories");
     abort_program(true);

@@ -133,23 +133,44 @@ namespace {
 // disk, however long the list.
 class KeyCache {
  public:
-  KeyCache(const SortReference* refs, std::size_t count, int key_size) : stride_(key_size + 1) {
+  // `number_offset` >= 0: each record also holds a 16-bit little-endian number that far behind
+  // the start of its key; it is read with the key, in the same read.
+  KeyCache(const SortReference* refs, std::size_t count, int key_size, int number_offset = -1)
+      : stride_(key_size + 1), number_offset_(number_offset) {
     records_.reserve(count);
     for (std::size_t i = 0; i < count; ++i) records_.push_back(refs[i].record);
     std::sort(records_.begin(), records_.end());
     records_.erase(std::unique(records_.begin(), records_.end()), records_.end());
     keys_.assign(records_.size() * stride_, 0);
+    if (number_offset_ >= 0) numbers_.assign(records_.size(), 0);
   }
 
   // Reads every key in record order; false as soon as one cannot be read whole.
   bool load(Handle file, int32_t record_length, int32_t record0_offset) {
-    int key_size = static_cast<int>(stride_) - 1;
+    const int key_size = static_cast<int>(stride_) - 1;
+    const int span = number_offset_ >= 0 ? std::max(key_size, number_offset_ + 2) : key_size;
+    std::vector<char> buffer(static_cast<std::size_t>(span));
     for (std::size_t i = 0; i < records_.size(); ++i) {
       int64_t at = int64_t{record0_offset} + int64_t{records_[i]} * record_length;
       if (at > INT32_MAX || file_seek(file, static_cast<int32_t>(at), 0) != at) return false;
-      if (file_read(file, &keys_[i * stride_], key_size) != key_size) return false;
+      if (number_offset_ < 0) {
+        if (file_read(file, &keys_[i * stride_], key_size) != key_size) return false;
+        continue;
+      }
+      if (file_read(file, buffer.data(), span) != span) return false;
+      std::memcpy(&keys_[i * stride_], buffer.data(), static_cast<std::size_t>(key_size));
+      const auto* n = reinterpret_cast<const unsigned char*>(buffer.data() + number_offset_);
+      numbers_[i] = static_cast<uint16_t>(n[0] | n[1] << 8);
     }
     return true;
+  }
+
+  // The key and the number together, found by one bisection.
+  const char* key_of(uint16_t record, uint16_t& number) const {
+    auto it = std::lower_bound(records_.begin(), records_.end(), record);
+    const auto i = static_cast<std::size_t>(it - records_.begin());
+    number = numbers_.empty() ? 0 : numbers_[i];
+    return &keys_[i * stride_];
   }
 
   // Found by bisection on the record number; every reference's record is present.
@@ -160,14 +181,23 @@ class KeyCache {
 
  private:
   std::size_t stride_;
+  int number_offset_;
   std::vector<uint16_t> records_;
   std::vector<char> keys_;
+  std::vector<uint16_t> numbers_;
 };
 
 struct KeyedReference {
   SortReference ref;
   const char* key;
 };
+
+struct NumberedReference {
+  const char* key;
+  SortReference ref;
+  uint32_t tie;  // the number, then the record number: one integer to compare
+};
+static_assert(sizeof(NumberedReference) == 16);  // as small as the plain one: swaps stay cheap
 
 }  // namespace
 
@@ -187,6 +217,50 @@ int sort_by_file_key(Handle file, SortReference* refs, std::size_t count, int32_
   sort_indexes(
       count, [&](std::size_t i, std::size_t j) { return compare(items[i].key, items[j].key); },
       [&](std::size_t i, std::size_t j) { std::swap(items[i], items[j]); });
+  for (std::size_t i = 0; i < count; ++i) refs[i] = items[i].ref;
+  return 1;
+}
+
+int sort_by_file_key_then_number(Handle file, SortReference* refs, std::size_t count,
+                                 int32_t record_length, int32_t record0_offset, int key_size,
+                                 int number_offset, KeyCompare compare) {
+  if (count < 2) return 1;
+  if (!refs || !compare || key_size < 0 || record_length < 0 || record0_offset < 0 ||
+      number_offset < 0)
+    return 0;
+  KeyCache cache(refs, count, key_size, number_offset);
+  int32_t position = file_tell(file);
+  if (position < 0) return 0;
+  bool loaded = cache.load(file, record_length, record0_offset);
+  file_seek(file, position, 0);
+  if (!loaded) return 0;
+
+  std::vector<NumberedReference> items(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    items[i].ref = refs[i];
+    uint16_t number = 0;
+    items[i].key = cache.key_of(refs[i].record, number);
+    items[i].tie = uint32_t{number} << 16 | refs[i].record;
+  }
+  // Keys first, as the plain sort does; then each run of equal keys by number and record,
+  // integers held beside the key. Ordering the runs apart keeps the costly key comparisons
+  // to the plain sort's few.
+  sort_indexes(
+      count, [&](std::size_t i, std::size_t j) { return compare(items[i].key, items[j].key); },
+      [&](std::size_t i, std::size_t j) { std::swap(items[i], items[j]); });
+  auto by_number = [](const NumberedReference& a, const NumberedReference& b) {
+    return a.tie < b.tie;
+  };
+  // Keys of the same bytes are equal to any comparison, and that test is the cheaper one.
+  const std::size_t stride = static_cast<std::size_t>(key_size) + 1;
+  auto same = [&](const char* a, const char* b) {
+    return std::memcmp(a, b, stride) == 0 || compare(a, b) == 0;
+  };
+  for (std::size_t start = 0, end; start < count; start = end) {
+    end = start + 1;
+    while (end < count && same(items[start].key, items[end].key)) ++end;
+    if (end - start > 1) std::sort(items.begin() + start, items.begin() + end, by_number);
+  }
   for (std::size_t i = 0; i < count; ++i) refs[i] = items[i].ref;
   return 1;
 }

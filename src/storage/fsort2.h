@@ -1,6 +1,6 @@
 #pragma once
 // The two record sorts: fixed-size elements in memory, and references to records whose sort
-// keys live in a file (module fsort2). Neither is stable.
+// keys live in a file (module fsort2). Neither is stable; the message list's variant breaks ties.
 
 #include <cstddef>
 #include <cstdint>
@@ -36,5 +36,12 @@ using KeyCompare = int (*)(const char* a, const char* b);
 // file's position is kept.
 int sort_by_file_key(Handle file, SortReference* refs, std::size_t count, int32_t record_length,
                      int32_t record0_offset, int key_size, KeyCompare compare);
+
+// As sort_by_file_key, but equal keys come in a fixed order: by the 16-bit little-endian number
+// each record holds `number_offset` bytes after the start of its key (a message number), then by
+// record number. The number is read in the same read as the key.
+int sort_by_file_key_then_number(Handle file, SortReference* refs, std::size_t count,
+                                 int32_t record_length, int32_t record0_offset, int key_size,
+                                 int number_offset, KeyCompare compare);
 
 }  // namespace kelpo

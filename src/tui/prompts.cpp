@@ -126,6 +126,9 @@ KeyCode ask_choice(const char* message, const char* letters, Attribute attr) {
   return ask_key(prompt_row(), message, allowed.c_str(), attr);
 }
 
+// Label and field of the widest box whose frame stays within columns 0 to 79.
+constexpr int kWidestLine = 74;
+
 KeyCode ask_line(int row, const char* label, char* buffer, int width, const char* picture,
                  const AskLineHelp& help) {
   if (!buffer || width <= 0) return 27;
@@ -138,13 +141,18 @@ KeyCode ask_line(int row, const char* label, char* buffer, int width, const char
     const SavedScreen rows = saved_rows(row - 1, row + 2);
     const char* text = label ? label : "";
     const int label_len = static_cast<int>(std::strlen(text));
-    const int w = label_len + width;
+    // A value wider than the screen leaves room for scroll inside a field that fits, so the
+    // box keeps its frame on both sides.
+    const int shown = std::max(1, std::min(width, kWidestLine - label_len));
+    const int w = label_len + shown;
     const int c = (79 - w) / 2;
     draw_box(row - 1, c - 1, row + 1, c + w + 3, "", 0x3E);
     put_clipped(row, c + 1, text, 0x38);
     std::string initial(buffer, strnlen(buffer, static_cast<std::size_t>(width)));
-    FieldPtr field(field_create(row, c + label_len + 1, initial.c_str(), 0x0F, width,
-                                picture && *picture ? picture : "@!"));
+    std::string field_picture = picture && *picture ? picture : "@!";
+    if (shown < width) field_picture = "@S" + std::to_string(shown) + field_picture;
+    FieldPtr field(
+        field_create(row, c + label_len + 1, initial.c_str(), 0x0F, width, field_picture.c_str()));
     if (field) {
       FormHandler special;
       if (help)

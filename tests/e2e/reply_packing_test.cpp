@@ -141,9 +141,10 @@ TEST(ReplyPackingEndToEnd, KilledWhilePackingTheNextStartFinishesIt) {
     EXPECT_TRUE(killed.snap("retain").contains("Existing Reply Packet found. Retain"));
     EXPECT_TRUE(home.exists("works/reply/info"));
 
-    const Session next = home.run("<snap again>n<Esc><Esc>");
+    // Nobody holds the lock of the killed run: no question, the replay runs at once.
+    const Session next = home.run("<snap again><Esc><Esc>");
     EXPECT_EQ(next.status, 0) << next.err << next.snap_names();
-    EXPECT_TRUE(next.snap("again").contains("Is there another copy of Kelpo"));
+    EXPECT_FALSE(next.snap("again").contains("another copy of Kelpo"));
     EXPECT_FALSE(home.exists("upload/MYBBS.NEW.tmp"));
     EXPECT_EQ(unzip_names(home, home.file("upload/MYBBS.NEW")),
               (std::set<std::string>{"MYBBS.upl", "KP000001", "KP000002", "MYBBS.pdq"}));
@@ -172,7 +173,7 @@ TEST(ReplyPackingEndToEnd, FailedPackingKeepsTheRepliesForTheNextVisit) {
   // The start cannot pack them either (the note names the failing command); the visit can.
   set_zip_command(home, working);
   const Session next =
-      home.run("n<snap replay><Enter><Down><Enter><Enter><snap visit><Esc><Esc><Esc><Esc>");
+      home.run("<snap replay><Enter><Down><Enter><Enter><snap visit><Esc><Esc><Esc><Esc>");
   EXPECT_EQ(next.status, 0) << next.err << next.snap_names();
   EXPECT_FALSE(next.snap("visit").contains("Retain")) << next.snap("visit").text();
   EXPECT_EQ(unzip_names(home, home.file("upload/MYBBS.NEW")),
@@ -194,10 +195,10 @@ TEST(ReplyPackingEndToEnd, QwkReplayKilledAtEachPointLosesNoReply) {
                home.file("killer-zip") + "\r\n" + home.file("upload/MYBBS.REP") + "\r\n");
     install_killer(home, point);
 
-    const Session killed = home.run("n<Esc><Esc>");
+    const Session killed = home.run("<Esc><Esc>");
     EXPECT_EQ(killed.status, -1) << killed.err << killed.snap_names();
     EXPECT_TRUE(home.exists("works/reply/info"));
-    const Session next = home.run("n<Esc><Esc>");
+    const Session next = home.run("<Esc><Esc>");
     EXPECT_EQ(next.status, 0) << next.err << next.snap_names();
 
     ASSERT_EQ(unzip_names(home, home.file("upload/MYBBS.REP")),

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -118,6 +119,7 @@ TEST(Startup, LeftoversOfAnInterruptedRunAreWipedAndReported) {
   home.write("works/old.pkt", "x");
   home.write("works/reply/KP000001", "x");
   home.write("works/reply/sub/stuck", "x");  // keeps the reply directory from going
+  home.write("works/.kelpo.lock", "");       // a killed run's lock file, held by nobody
   // A packing left undone: the stand-in archiver notes what it was asked to pack and makes
   // the archive it was named.
   home.write("fake-zip",
@@ -126,10 +128,10 @@ TEST(Startup, LeftoversOfAnInterruptedRunAreWipedAndReported) {
   fs::create_directories(home.file("HOST"));
   home.write("works/reply/info",
              home.file("fake-zip") + "\r\n" + home.file("HOST/MYBBS.zip") + "\r\n");
-  const Session run = home.run("<snap question>n" + kQuit);
+  // No question: with nobody holding the lock these are leftovers, whatever is in them.
+  const Session run = home.run("<snap menu>" + kQuit);
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_TRUE(
-      run.snap("question").contains("Is there another copy of Kelpo currently in the memory"));
+  EXPECT_FALSE(run.snap("menu").contains("another copy")) << run.snap("menu").text();
   // Built under a scratch name and renamed over the reply packet once made.
   EXPECT_EQ(home.read("packed"), home.file("HOST/MYBBS.zip") + ".tmp KP000001\n");
   EXPECT_EQ(home.read("HOST/MYBBS.zip"), "zip\n");
@@ -142,13 +144,47 @@ TEST(Startup, LeftoversOfAnInterruptedRunAreWipedAndReported) {
   EXPECT_EQ(run.out.substr(run.out.size() - kept.size()), kept);
 }
 
-TEST(Startup, SecondCopyConfirmedStopsWithoutTouchingTheWorkDirectories) {
+// Two real copies on one home: the first sits in its shell while the second starts. The
+// second is refused without a question, and the first's reply work keeps its files.
+TEST(Startup, SecondCopyIsRefusedWhileTheFirstRuns) {
   KelpoHome home;
-  home.write("works/reply/KP000001", "x");
-  const Session run = home.run("y<snap refused><Enter>n");
-  EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_TRUE(run.snap("refused").contains("Can not run two Kelpo in the same time..."));
-  EXPECT_TRUE(home.exists("works/reply/KP000001"));
+  const std::string started = home.file("started"), go = home.file("go");
+  home.write("shell", "#!/bin/sh\n: > '" + started + "'\nn=0\nwhile [ ! -e '" + go +
+                          "' ] && [ $n -lt 600 ]; do sleep 0.05; n=$((n+1)); done\n");
+  fs::permissions(home.file("shell"), fs::perms::owner_all);
+  RunOptions first_options;
+  first_options.env["SHELL"] = home.file("shell");
+  first_options.timeout_seconds = 60;
+  // Files, Shell; back in the menu, quit.
+  auto first = std::async(std::launch::async, [&] {
+    return home.run("<Down><Down><Down><Down><Enter>" + kQuit, {}, first_options);
+  });
+  for (int i = 0; i < 1200 && !fs::exists(started); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  ASSERT_TRUE(fs::exists(started)) << "the first copy never reached its shell";
+  home.write("works/reply/KP000001", "a reply being written");
+
+  test::TempDir second_dir;
+  second_dir.write("keys", "<snap refused><Enter>n");
+  const Session second = test::run_program_for_test(KELPO_BINARY, {},
+                                                    {{"KELPO_HOME", home.path()},
+                                                     {"KELPO_SCRIPT", second_dir.file("keys")},
+                                                     {"KELPO_SCREEN_LOG", second_dir.file("log")}},
+                                                    second_dir.path(), 30);
+  const std::vector<ScreenSnapshot> snaps = parse_screen_log(second_dir.read("log"));
+  const std::string reply_after_second = home.read("works/reply/KP000001");
+  home.write("go", "");
+  const Session first_run = first.get();
+
+  EXPECT_EQ(second.status, 1) << second.err;
+  ASSERT_FALSE(snaps.empty());
+  EXPECT_EQ(snaps.front().name, "refused");
+  EXPECT_TRUE(snaps.front().contains("Can not run two Kelpo in the same time..."))
+      << snaps.front().text();
+  EXPECT_FALSE(snaps.front().contains("another copy"));
+  EXPECT_EQ(reply_after_second, "a reply being written")
+      << "the second copy touched the first one's work";
+  EXPECT_EQ(first_run.status, 0) << first_run.err;
 }
 
 TEST(Startup, MissingHomeIsNamedAndNothingIsMade) {
@@ -203,11 +239,28 @@ TEST(Startup, RealTerminalKeepsTheFarewell) {
     }
     wait_for("status=");
   }
+  // The farewell keeps its colours: the pane again, with its attributes as escape sequences.
+  std::string coloured;
+  if (std::system((tmux + "capture-pane -e -p > '" + scratch.file("pane-e") + "'").c_str()) == 0)
+    coloured = scratch.read("pane-e");
   [[maybe_unused]] const int killed = std::system((tmux + "kill-server 2>/dev/null").c_str());
   EXPECT_NE(pane.find("status=0"), std::string::npos) << pane;
   EXPECT_NE(pane.find("Thanks for using Kelpo, the most compact OMR in Cyberspace"),
             std::string::npos)
       << pane;
+  // A line's text after its last escape sequence, and whether those sequences set `sgr`.
+  auto line_with = [&](const std::string& text) {
+    const std::size_t at = coloured.find(text);
+    if (at == std::string::npos) return std::string();
+    const std::size_t start = coloured.rfind('\n', at);
+    return coloured.substr(start == std::string::npos ? 0 : start + 1,
+                           at - (start == std::string::npos ? 0 : start + 1));
+  };
+  // Attribute 31 is bright white on blue, 11 bright cyan (96, or 36 and bold on 8 colours).
+  EXPECT_NE(line_with("Kelpo/").find("44m"), std::string::npos) << coloured;
+  const std::string cyan = line_with("Kelpo-Mail,");
+  EXPECT_TRUE(cyan.find("96m") != std::string::npos || cyan.find("36m") != std::string::npos)
+      << coloured;
 }
 
 }  // namespace

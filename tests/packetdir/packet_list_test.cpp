@@ -273,6 +273,7 @@ TEST_F(PacketListVisit, OpeningUnpacksOnceAndClosingRemovesTheDirectory) {
   EXPECT_EQ(test::read_file(h.work("QWK/marker")), "still here");
 
   // Without use_bookmark nothing is re-packed, whatever the reading changed.
+  config().use_bookmark = 0;
   list.entries()[0].changed = true;
   append_script("<Enter>");
   close_packet_menu();

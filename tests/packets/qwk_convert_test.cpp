@@ -341,7 +341,7 @@ TEST_F(QwkConvert, DatesAndNamesOfTheHeaders) {
   EXPECT_EQ(got.fti[1].flags, 0);  // "+" is not private
   EXPECT_EQ(got.mix[0].personal_messages, 1);
   Indexed plain = index(dat, header_with_total(0));
-  EXPECT_STREQ(plain.fti[0].date, "01/05/9613:45");
+  EXPECT_STREQ(plain.fti[0].date, "01/05/96 13:45");  // one blank keeps date and time apart
 }
 
 TEST_F(QwkConvert, ABlankHeaderEndsTheIndex) {

@@ -93,8 +93,10 @@ TEST_F(AreaListTest, RowsTitleAndHostLine) {
   }
   EXPECT_EQ(s.attr(kFirstAreaRow, kAreaLeft), ui_colors.list_bar);
   EXPECT_EQ(s.attr(kFirstAreaRow + 1, kAreaLeft), ui_colors.list_text);
+  // The packet form of the status row: the open packet's name at column 65 (none here).
   EXPECT_EQ(trimmed(cells(s, 24, 0, 80)),
-            " F1, Enter-Select,EI-Enter/Import,N-New Files,L-List,P/S-Search     Kelpo-Mail");
+            " F1, Enter-Select,EI-Enter/Import,N-New Files,L-List,P/S-Search  None");
+  EXPECT_EQ(cells(s, 24, 65, 4), "None");
 }
 
 TEST_F(AreaListTest, EmptyAreasAreDimmedOrLeftOut) {

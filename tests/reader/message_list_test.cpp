@@ -82,8 +82,10 @@ TEST_F(MessageListTest, RowsShowStateNumbersNamesAndSubjects) {
   EXPECT_EQ(cells(s, 3, kLeft, 62), heading);
   EXPECT_EQ(s.attr(3, kLeft + 3), fg_with_bg(ui_colors.flag_fg_third, ui_colors.list_text));
   EXPECT_EQ(cells(s, 4, kLeft, 76), std::string(76, '\xC4'));
+  // The packet form of the status row: the open packet's name at column 65 (none here).
   EXPECT_EQ(trimmed(cells(s, 24, 0, 80)),
-            " F1,Ent-View, E/I-Enter/Import, M-Mark, W-Write, F9-Sort, L-List    Kelpo-Mail");
+            " F1,Ent-View, E/I-Enter/Import, M-Mark, W-Write, F9-Sort, L-List None");
+  EXPECT_EQ(cells(s, 24, 65, 4), "None");
   EXPECT_EQ(cells(s, 23, 60, 17), "List order:[Msg#]");
   EXPECT_EQ(s.attr(23, 60), 15);
 
@@ -193,6 +195,42 @@ TEST_F(MessageListTest, SubjectsSortWithoutTheirReply) {
   EXPECT_EQ(shown[3], "Banana");
   EXPECT_EQ(shown[4], "Cherry");
   EXPECT_EQ(cells(s, 23, 60, 17), "List order:[Subj]");
+}
+
+// Equal keys come by message number, in every order, whatever the file order of the headers;
+// the list is long enough for the sort to partition rather than only insert.
+TEST_F(MessageListTest, EqualKeysComeByMessageNumber) {
+  constexpr int kMessages = 61;
+  GeneratedPacket p(kPacketBluewave, {"--areas", "1", "--messages", std::to_string(kMessages)});
+  for (int r = 0; r < kMessages; ++r) {
+    const char* subject[] = {"Archivers", "Re: Archivers", "Bluewave"};
+    p.set_header_field(r, 0, 36, r % 2 ? "Ann" : "Bob");
+    p.set_header_field(r, 36, 36, "All");
+    p.set_header_field(r, 72, 72, subject[r % 3]);
+    const int number = (r * 7) % kMessages + 1;  // a permutation, unlike the file order
+    p.set_header_word(r, 164, static_cast<uint16_t>(number));
+  }
+  for (int order : {kOrderFrom, kOrderTo, kOrderSubject}) {
+    set_message_list_order(order);
+    OpenArea a(p, 0);
+    start_scripted_screen("");
+    ASSERT_EQ(a.fill(), kMessages);
+    FtiRecord previous, header;
+    ASSERT_TRUE(a.list.index().read_header(0, previous));
+    for (int row = 1; row < kMessages; ++row) {
+      ASSERT_TRUE(a.list.index().read_header(row, header));
+      const char* key_before = order == kOrderFrom ? previous.from
+                               : order == kOrderTo ? previous.to
+                                                   : subject_without_re(previous.subject);
+      const char* key = order == kOrderFrom ? header.from
+                        : order == kOrderTo ? header.to
+                                            : subject_without_re(header.subject);
+      if (compare_nocase(key_before, key) == 0)
+        EXPECT_LT(previous.message_number, header.message_number)
+            << "order " << order << ", row " << row << ": " << key;
+      previous = header;
+    }
+  }
 }
 
 TEST_F(MessageListTest, GatheringCanBeStopped) {

@@ -321,11 +321,12 @@ TEST_F(MessageViewerTest, Paging) {
     const char* top;
     const char* bottom;
   } cases[] = {
-      {"first", "Line 1", "Line 18"}, {"page2", "Line 19", "Line 36"},
-      {"down", "Line 20", "Line 37"}, {"up", "Line 18", "Line 35"},
+      // A page keeps one line: the old bottom line is the new top one, and back.
+      {"first", "Line 1", "Line 18"}, {"page2", "Line 18", "Line 35"},
+      {"down", "Line 19", "Line 36"}, {"up", "Line 17", "Line 34"},
       {"end", "Line 23", "Line 40"},  {"still", "Line 23", "Line 40"},
       {"home", "Line 1", "Line 18"},  {"last", "Line 23", "Line 40"},
-      {"back", "Line 5", "Line 22"},
+      {"back", "Line 6", "Line 23"},
   };
   for (const Case& k : cases) {
     const ScreenSnapshot& s = *find_snapshot(k.snap);

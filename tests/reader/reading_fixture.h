@@ -92,6 +92,11 @@ class GeneratedPacket {
     patch(fti_name(), static_cast<std::size_t>(record) * kFtiRecordSize + offset, bytes);
   }
 
+  void set_header_word(int record, int offset, uint16_t value) {
+    patch(fti_name(), static_cast<std::size_t>(record) * kFtiRecordSize + offset,
+          std::string{static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)});
+  }
+
   std::string fti_name() const { return kind_ == kPacketQwk ? "DEMO.fti" : "DEMO.FTI"; }
   std::string mix_name() const { return kind_ == kPacketQwk ? "DEMO.mix" : "DEMO.MIX"; }
   std::size_t mix_length() const {

@@ -18,6 +18,7 @@
 #include "shell/host_list_window.h"
 #include "support/temp_dir.h"
 #include "text/text_utils.h"
+#include "tui/prompts.h"
 #include "tui/screen_script.h"
 
 namespace kelpo {
@@ -114,6 +115,28 @@ TEST_F(HostTest, ListWindowF3SetsTheDownloadDirectoryAndEscChoosesNothing) {
   EXPECT_EQ(run_host_list(hosts), 27);
   EXPECT_STREQ(config().down_load, "/New/Dir");
   EXPECT_STREQ(config().host_id, "");
+
+  // The prompt fits the screen: its frame on both sides, the value scrolling inside it and
+  // kept whole (69 characters, the setting's width).
+  const std::string longest = "/" + std::string(67, 'd') + "x";
+  start_scripted_screen("<F3><snap prompt>" + longest + "<snap typed><Enter><Esc>");
+  EXPECT_EQ(run_host_list(hosts), 27);
+  EXPECT_EQ(config().down_load, longest);
+  for (const char* name : {"prompt", "typed"}) {
+    const ScreenSnapshot* shown = find_snapshot(name);
+    ASSERT_NE(shown, nullptr);
+    const int row = prompt_row();
+    const std::string line = shown->row(row);
+    EXPECT_TRUE(shown->row(row - 1).find("┌") != std::string::npos &&
+                shown->row(row - 1).find("┐") != std::string::npos)
+        << shown->row(row - 1);
+    EXPECT_TRUE(shown->row(row + 1).find("└") != std::string::npos &&
+                shown->row(row + 1).find("┘") != std::string::npos)
+        << shown->row(row + 1);
+    EXPECT_NE(line.find("│ New D/L Dir : "), std::string::npos) << line;
+  }
+  EXPECT_NE(find_snapshot("typed")->row(prompt_row()).find("dx"), std::string::npos)
+      << "the end of the value shows while it is typed";
 }
 
 TEST_F(HostTest, IdsThatCannotNameAHost) {

@@ -22,6 +22,7 @@
 #include "shell/frame.h"
 #include "shell/host_visit.h"
 #include "shell/menu_sets.h"
+#include "shell/startup.h"
 #include "support/temp_dir.h"
 #include "text/text_utils.h"
 #include "tui/menu_bar.h"
@@ -475,8 +476,13 @@ TEST_F(MainMenuTest, DialAcceptsProgramsOnly) {
 
 TEST_F(MainMenuTest, ShellGetsTheTerminalAndGivesTheScreenBack) {
   test::TempDir dir;
-  dir.write("shell", "#!/bin/sh\necho shell-ran > '" + dir.file("ran") + "'\n");
+  // The shell runs in the directory Kelpo was started from, not in the work directory.
+  dir.write("shell", "#!/bin/sh\npwd > '" + dir.file("ran") + "'\n");
   fs::permissions(dir.file("shell"), fs::perms::owner_all);
+  test::TempDir started_in, work;
+  const std::string saved_start = start_dir(), saved_cwd = fs::current_path();
+  set_start_dir(started_in.path());
+  fs::current_path(work.path());
   const char* old = std::getenv("SHELL");
   const std::string saved = old ? old : "";
   setenv("SHELL", dir.file("shell").c_str(), 1);
@@ -488,7 +494,11 @@ TEST_F(MainMenuTest, ShellGetsTheTerminalAndGivesTheScreenBack) {
     setenv("SHELL", saved.c_str(), 1);
   else
     unsetenv("SHELL");
-  EXPECT_EQ(dir.read("ran"), "shell-ran\n");
+  const fs::path after = fs::current_path();
+  set_start_dir(saved_start);
+  fs::current_path(saved_cwd);
+  EXPECT_EQ(dir.read("ran"), fs::canonical(started_in.path()).string() + "\n");
+  EXPECT_EQ(after, fs::path(work.path())) << "the work directory is current again";
   EXPECT_GE(suspend_count(), 1);
   EXPECT_EQ(screen_text(), before);
   EXPECT_EQ(cursor_visible(), 0);

@@ -58,15 +58,65 @@ TEST(SetupTool, MakesAReadyHome) {
   EXPECT_EQ(after, lines);
 }
 
-TEST(SetupTool, EditorFallsBackToOneOnPath) {
+TEST(SetupTool, EditorComesFromTheEnvironmentThenNanoThenVi) {
+  struct Case {
+    const char* environment;
+    const char* programs;  // put on PATH
+    const char* editor;
+  };
+  const Case cases[] = {
+      {"VISUAL=vis EDITOR=ed", "nano", "vis"},
+      {"-u VISUAL EDITOR=ed", "nano", "ed"},
+      // A chooser would ask the user to pick an editor before the first message.
+      {"-u VISUAL -u EDITOR", "sensible-editor nano vi", "nano"},
+      {"-u VISUAL -u EDITOR", "sensible-editor vi", "vi"},
+  };
+  for (const Case& c : cases) {
+    test::TempDir scratch;
+    std::string programs = c.programs;
+    for (std::size_t at = 0, end; at < programs.size(); at = end + 1) {
+      end = programs.find(' ', at);
+      if (end == std::string::npos) end = programs.size();
+      scratch.write("bin/" + programs.substr(at, end - at), "#!/bin/sh\n");
+    }
+    const std::string home = scratch.file("home");
+    ASSERT_EQ(run_setup(scratch, home, std::string(c.environment) + " PATH=" + scratch.file("bin")),
+              0)
+        << scratch.read("log");
+    ConfigRecord r;
+    ASSERT_TRUE(load_settings(home + "/kelpo.ini", r));
+    EXPECT_STREQ(r.editor, c.editor) << c.environment << " / " << c.programs;
+  }
+}
+
+TEST(SetupTool, NewHomeKeepsReadingStatus) {
   test::TempDir scratch;
-  scratch.write("bin/nano", "#!/bin/sh\n");
   const std::string home = scratch.file("home");
-  ASSERT_EQ(run_setup(scratch, home, "-u VISUAL -u EDITOR PATH=" + scratch.file("bin")), 0)
-      << scratch.read("log");
+  ASSERT_EQ(run_setup(scratch, home), 0) << scratch.read("log");
   ConfigRecord r;
   ASSERT_TRUE(load_settings(home + "/kelpo.ini", r));
-  EXPECT_STREQ(r.editor, "nano");
+  EXPECT_EQ(r.use_bookmark, 1);
+}
+
+// An argument that starts with "-" is an option, never a home: --help and -h print the usage
+// (status 0), anything else is refused; in no case is a directory made.
+TEST(SetupTool, OptionsAreNeverTakenForAHome) {
+  struct Case {
+    const char* argument;
+    int status;
+  };
+  for (const Case& c : {Case{"--help", 0}, Case{"-h", 0}, Case{"-x", 1}, Case{"--home", 1}}) {
+    test::TempDir scratch;
+    std::string command = "cd '" + scratch.path() + "' && timeout 60 '" KELPO_SETUP_BINARY "' " +
+                          c.argument + " >log 2>&1 </dev/null";
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.status) << c.argument;
+    EXPECT_NE(scratch.read("log").find("usage: kelpo-setup DIR"), std::string::npos)
+        << c.argument << ": " << scratch.read("log");
+    EXPECT_EQ(scratch.read("log").find("Program home ready"), std::string::npos) << c.argument;
+    EXPECT_FALSE(fs::exists(scratch.file(c.argument))) << c.argument;
+  }
 }
 
 TEST(SetupTool, SecondRunKeepsEditedSettings) {

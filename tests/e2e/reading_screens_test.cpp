@@ -1,0 +1,83 @@
+// The reading windows through the real program on a generated QWK packet: what the status row
+// shows in the lists, and that a list looks the same after a viewer as before it.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/scripted_session.h"
+
+namespace kelpo {
+namespace {
+
+namespace fs = std::filesystem;
+using test::KelpoHome;
+using test::Session;
+
+// A home with one QWK host MYBBS and its packet in the download directory.
+class QwkHome {
+ public:
+  QwkHome() {
+    fs::create_directories(home.file("HOST"));
+    const Session made = test::run_program_for_test(
+        KELPO_PACKETGEN_BINARY,
+        {"--kind", "qwk", "--name", "MYBBS", "--areas", "2", "--messages", "40", "--personal", "2",
+         "--out", home.file("download"), "--host-file", home.file("HOST/MYBBS.QNF")},
+        {}, home.path(), 60);
+    EXPECT_EQ(made.status, 0) << made.err;
+  }
+  // /q opens the host list and the packet list at once; Enter takes the host, Enter opens
+  // the packet, "n" declines the personal mail. `keys` start in the area list; the Esc keys
+  // after them leave whatever is open and the program.
+  Session read(const std::string& keys) const {
+    return home.run("<Enter><Enter>n" + keys + "<Esc><Esc><Esc><Esc><Esc><Esc>", {"/q"});
+  }
+
+  KelpoHome home;
+};
+
+TEST(ReadingScreens, ListsShowTheOpenPacketInTheStatusRow) {
+  QwkHome q;
+  const Session run = q.read("<snap areas><Enter><snap list><Esc>");
+  EXPECT_EQ(run.status, 0) << run.err << run.snap_names();
+  for (const char* name : {"areas", "list"}) {
+    const std::string& row = run.snap(name).cp437[24];
+    EXPECT_EQ(row.substr(65, 9), "MYBBS.QWK") << name << ": " << row;
+    EXPECT_EQ(row.substr(78, 1), "1") << name << ": " << row;  // its number in the packet list
+    EXPECT_EQ(row.find("Kelpo-Mail"), std::string::npos) << name << ": " << row;
+  }
+}
+
+// The shadow cells of `before` (attribute 0x08) are unchanged in `after`; returns how many.
+int expect_same_shadow(const ScreenSnapshot& before, const ScreenSnapshot& after) {
+  int shadow_cells = 0;
+  for (std::size_t r = 0; r < before.cp437.size() && r < after.cp437.size(); ++r) {
+    for (std::size_t c = 0; c < 80; ++c) {
+      if (before.attrs[r][c] != 0x08) continue;
+      ++shadow_cells;
+      EXPECT_EQ(after.attrs[r][c], 0x08) << after.name << " " << r << "," << c;
+      EXPECT_EQ(after.cp437[r][c], before.cp437[r][c]) << after.name << " " << r << "," << c;
+    }
+  }
+  return shadow_cells;
+}
+
+// A window redrawn after the viewer looks as it did before: its shadow keeps its characters
+// and attribute 0x08 instead of falling a second time.
+TEST(ReadingScreens, ListAfterTheViewerLooksAsBefore) {
+  QwkHome q;
+  const Session run = q.read(
+      "<snap areas><Enter><snap before><Enter><snap viewer><Esc><snap after><Esc>"
+      "<snap areas-again>");
+  EXPECT_EQ(run.status, 0) << run.err << run.snap_names();
+  EXPECT_TRUE(run.snap("viewer").contains("Msg#: 1 of ")) << run.snap("viewer").text();
+  EXPECT_GT(expect_same_shadow(run.snap("before"), run.snap("after")), 40)
+      << run.snap("before").text();
+  expect_same_shadow(run.snap("areas"), run.snap("areas-again"));
+  EXPECT_EQ(run.snap("areas").attrs, run.snap("areas-again").attrs);
+}
+
+}  // namespace
+}  // namespace kelpo
