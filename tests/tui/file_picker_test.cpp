@@ -7,18 +7,14 @@
 #include <vector>
 
 #include "platform/scripted_screen.h"
+#include "support/snapshot.h"
 #include "support/temp_dir.h"
 #include "tui/text_utils.h"
 
 namespace kelpo {
 namespace {
 
-const ScreenSnapshot& snap(const std::string& name) {
-  static const ScreenSnapshot empty;
-  const ScreenSnapshot* s = find_snapshot(name);
-  if (!s) ADD_FAILURE() << "no snapshot " << name;
-  return s ? *s : empty;
-}
+using test::snap;
 
 void make_dir(const std::string& path) {
   ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << path;

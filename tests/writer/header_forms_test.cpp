@@ -7,18 +7,14 @@
 #include "platform/scripted_screen.h"
 #include "reader/area_info_file.h"
 #include "shell/identity.h"
+#include "support/snapshot.h"
 #include "support/temp_dir.h"
 #include "tui/text_utils.h"
 
 namespace kelpo {
 namespace {
 
-const ScreenSnapshot& snap(const std::string& name) {
-  static const ScreenSnapshot empty;
-  const ScreenSnapshot* s = find_snapshot(name);
-  if (!s) ADD_FAILURE() << "no snapshot " << name;
-  return s ? *s : empty;
-}
+using test::snap;
 
 AreaInfo area(uint16_t flags, const char* title = "Local Chat") {
   AreaInfo a;
