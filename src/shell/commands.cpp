@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "external/runner.h"
-#include "platform/dos_files.h"
 #include "platform/environment.h"
 #include "platform/process.h"
 #include "settings/config_record.h"
@@ -16,6 +15,7 @@
 #include "shell/startup.h"
 #include "storage/file_layer.h"
 #include "text/text_utils.h"
+#include "tui/file_picker.h"
 #include "tui/prompts.h"
 #include "tui/row_list_window.h"
 #include "tui/saved_screen.h"
@@ -79,14 +79,10 @@ void edit_program_file(const std::string& path, const char* help_topic, void (*r
 void choose_export_file(char* setting, char* upper_copy) {
   char name[70];
   u4ncpy(name, setting, sizeof name);
-  // "@X" keeps letter case: the name is a Linux path.
-  if (ask_line(prompt_row(), " File Name : ", name, 54, "@X") != key::kEnter) return;
+  // A name with wildcards is chosen from the file picker.
+  if (ask_file_name(name, sizeof name, 1) != key::kEnter) return;
   trim_both(name, nullptr);
   if (name[0] == '\0') return;
-  if (has_wildcards(name)) {
-    not_available_yet();  // the file picker
-    return;
-  }
   u4ncpy(setting, name, 70);
   text_upper(setting, upper_copy);
 }

@@ -5,6 +5,7 @@
 
 #include "storage/file_layer.h"
 #include "text/text_utils.h"
+#include "tui/file_picker.h"
 #include "tui/prompts.h"
 #include "tui/saved_screen.h"
 #include "tui/text_buffer.h"
@@ -29,12 +30,19 @@ bool has_wildcard(const char* name) {
   return std::strpbrk(name, "*?") != nullptr;
 }
 
-// Seam: a name with wildcards opens the file picker, which shows each file chosen with
-// view_file and gives back the last chosen name. Until the picker exists the user is told.
+// A name with wildcards opens the file picker, which shows each file chosen with view_file
+// and gives back the last chosen name.
 bool pick_file_to_view(const char* mask, char* chosen, int size) {
-  (void)mask, (void)chosen, (void)size;
-  ask_choice("This function is not available yet", nullptr, kAlertAttr);
-  return false;
+  FilePickerOptions options;
+  options.action = [](const char* path) {
+    view_file(path);
+    return 0;  // the list stays open for the next file
+  };
+  KeyCode key = 0;
+  const char* path = pick_file(mask, &key, options);
+  if (key == 0) return false;
+  u4ncpy(chosen, path, static_cast<std::size_t>(size));
+  return true;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "reading_fixture.h"
 #include "support/scripted_session.h"
 #include "tui/screen.h"
+#include "tui/screen_script.h"
 
 namespace kelpo {
 namespace {

@@ -225,9 +225,10 @@ TEST_F(MessageListTest, EqualKeysComeByMessageNumber) {
       const char* key = order == kOrderFrom ? header.from
                         : order == kOrderTo ? header.to
                                             : subject_without_re(header.subject);
-      if (compare_nocase(key_before, key) == 0)
+      if (compare_nocase(key_before, key) == 0) {
         EXPECT_LT(previous.message_number, header.message_number)
             << "order " << order << ", row " << row << ": " << key;
+      }
       previous = header;
     }
   }

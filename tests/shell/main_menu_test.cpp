@@ -534,5 +534,22 @@ TEST_F(MainMenuTest, RelativeSignatureIsTheHomesFile) {
   EXPECT_EQ(home_.read("kelpo.sig"), "sig\n");
 }
 
+// A name with wildcards is picked from the list of matching files.
+TEST_F(MainMenuTest, ExportFileFromThePicker) {
+  home_.write("download/a.txt", "a");
+  home_.write("download/keep.txt", "k");
+  config().Incoming_Export_File[0] = '\0';
+  start_scripted_screen(home_.file("download/*.txt") + "<Enter><Down><Enter>");
+  choose_incoming_export_file();
+  EXPECT_EQ(std::string(config().Incoming_Export_File), home_.file("download/keep.txt"));
+  char upper[70];
+  EXPECT_STREQ(config().incoming_export_upper, text_upper(config().Incoming_Export_File, upper));
+
+  // Esc in the picker keeps the setting.
+  start_scripted_screen(home_.file("download/*.txt") + "<Enter><Esc>");
+  choose_outgoing_export_file();
+  EXPECT_STREQ(config().Outgoing_Export_File, "");
+}
+
 }  // namespace
 }  // namespace kelpo

@@ -243,16 +243,18 @@ TEST(TextViewer, AskAndViewFile) {
   start_scripted_screen(
       "Notes.txt<Enter><snap shown><Esc><snap again>"
       "gone.txt<Enter><snap missing>x"
-      "*.txt<Enter><snap wild>x<snap last><Esc>");
+      "*.txt<Enter><snap wild><Enter><snap picked><Esc><Esc><snap last><Esc>");
   char last[20] = "";
   EXPECT_EQ(ask_and_view_file(last, sizeof last), 0);
   EXPECT_EQ(snap("shown").row(0).substr(0, 25), " Viewing File : Notes.txt");
   EXPECT_EQ(snap("shown").row(1).substr(0, 10), "first note");
   EXPECT_TRUE(snap("again").contains("File Name : Notes.txt")) << snap("again").text();
   EXPECT_TRUE(snap("missing").contains(" Can not find file : gone.txt"));
-  EXPECT_TRUE(snap("wild").contains("not available yet"));
-  EXPECT_TRUE(snap("last").contains("File Name : *.txt"));
-  EXPECT_STREQ(last, "*.txt");
+  // A mask opens the picker; each file chosen there is shown, and the last becomes the name.
+  EXPECT_TRUE(snap("wild").contains(" Notes   .txt")) << snap("wild").text();
+  EXPECT_EQ(snap("picked").row(0).substr(0, 25), " Viewing File : Notes.txt");
+  EXPECT_TRUE(snap("last").contains("File Name : Notes.txt")) << snap("last").text();
+  EXPECT_STREQ(last, "Notes.txt");
 
   // A short buffer gets what fits; no buffer at all works as well.
   start_scripted_screen("Notes.txt<Enter><Esc><Esc>");
