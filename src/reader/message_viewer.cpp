@@ -353,6 +353,8 @@ int MessageViewer::view_key(KeyCode key) {
       return over_view([] { open_quick_menu(); });
     case key::kAltJ:
       return over_view([] { dos_shell(); });
+    case key::kAltA:
+      return over_view([] { view_acronyms(); });
     case 'H':
       if (!is_rfc_kind(kind_)) return kKeyHandled;
       return over_view([] { not_available_yet(); });
@@ -369,7 +371,6 @@ int MessageViewer::view_key(KeyCode key) {
     case 'V':
     case 'W':
     case key::kAltW:
-    case key::kAltA:
     case key::kAltF:
     case key::kAltG:
       return over_view([] { not_available_yet(); });

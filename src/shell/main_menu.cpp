@@ -11,8 +11,10 @@
 #include "shell/host_visit.h"
 #include "shell/hosts.h"
 #include "shell/menu_sets.h"
+#include "shell/program_files.h"
 #include "shell/startup.h"
 #include "tui/menu_bar.h"
+#include "tui/qbfbrse.h"
 
 namespace kelpo {
 
@@ -63,6 +65,13 @@ void install_menu_key_hook() {
 void register_shell_run_lists() {
   register_run_list(RunList::kHostFormats, {[] { load_formats(); }, free_formats});
   register_run_list(RunList::kMenus, {build_menu_sets, free_menu_sets});
+  // A missing or damaged library is no reason to stop: each help request says so.
+  register_run_list(RunList::kHelpFile,
+                    {[] {
+                       help_browser().help_close();
+                       help_browser().help_open(program_files().help_file.c_str());
+                     },
+                     [] { help_browser().help_close(); }});
 }
 
 void run_main_menu() {

@@ -172,9 +172,9 @@ MenuBarSet main_menu_bar_set() {
        not_available_yet,  // Edit Tagline
        edit_signature, edit_groups, edit_format, edit_keyword},
       {show_about,
-       not_available_yet,   // View Address Book
-       not_available_yet,   // View Taglines
-       not_available_yet},  // View Acronyms
+       not_available_yet,  // View Address Book
+       not_available_yet,  // View Taglines
+       view_acronyms},
       {view_read_me, view_manual, view_faq, view_help_me, view_whats_new},
   };
   set.help_context = "main";
@@ -203,9 +203,9 @@ MenuBarSet packet_menu_bar_set() {
        not_available_yet,   // View address book
        not_available_yet},  // Edit address book
       {show_about,
-       not_available_yet,   // View Taglines
-       not_available_yet,   // Edit Taglines
-       not_available_yet},  // View Acronyms
+       not_available_yet,  // View Taglines
+       not_available_yet,  // Edit Taglines
+       view_acronyms},
       {view_read_me, view_manual, view_faq, view_help_me, view_whats_new},
       {request_quit, end_host_visit},
   };
