@@ -9,6 +9,7 @@
 #include "packets/message_base.h"
 #include "reader/area_config_list.h"
 #include "reader/message_list_window.h"
+#include "reader/packet_new_files.h"
 #include "reader/packet_reader.h"
 #include "shell/commands.h"
 #include "shell/identity.h"
@@ -70,8 +71,10 @@ int AreaListWindow::handle_key(KeyCode key) {
       point_area_config_at_current();
       not_available_yet();
       return kKeyHandled;
-    case 'B':
     case 'N':
+      show_packet_new_files(reader_->base());
+      return kKeyHandled;
+    case 'B':
     case 'S':
       not_available_yet();
       return kKeyHandled;

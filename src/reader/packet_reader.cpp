@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "packets/bluewave_records.h"
+#include "reader/packet_new_files.h"
 #include "shell/commands.h"
 #include "shell/frame.h"
 #include "shell/identity.h"
@@ -110,6 +111,7 @@ void PacketReader::read_areas() {
     SavedScreen screen;
     show_status(kAreaStatus);
     draw_host_row();
+    show_new_files_once(*base_);
     if (area_list_->run() == key::kEsc) return;
     if (!area_list_->has_current()) continue;
     int index = area_list_->current();
