@@ -4,6 +4,7 @@
 
 #include "external/packet_list.h"
 #include "reader/offline_config.h"
+#include "reader/packet_new_files.h"
 #include "shell/commands.h"
 #include "shell/config_record.h"
 #include "shell/frame.h"
@@ -198,8 +199,7 @@ MenuBarSet packet_menu_bar_set() {
        not_available_yet,   // View OutBox
        not_available_yet,   // View/Reply-to Inbox - Local
        not_available_yet},  // View/Reply-to Inbox - Global
-      {offline_configuration,
-       not_available_yet,   // File Request
+      {offline_configuration, edit_file_requests,
        not_available_yet,   // View address book
        not_available_yet},  // Edit address book
       {show_about,
