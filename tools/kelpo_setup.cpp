@@ -1,7 +1,8 @@
 // kelpo-setup DIR: makes DIR a ready program home. It writes a default kelpo.ini naming this
 // platform's programs and the home's own directories, creates those directories and installs
-// the archiver adapters. An existing kelpo.ini is never touched; missing directories are still
-// made, so running it again repairs a home without losing the user's settings.
+// the archiver adapters, the documents and the help library. An existing kelpo.ini is never
+// touched; missing directories are still made, so running it again repairs a home without
+// losing the user's settings.
 
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +45,26 @@ bool install_documents(const std::string& home) {
     }
   }
   return true;
+}
+
+// The help library the build compiled from data/help; the program's own file, so a second
+// run refreshes it.
+bool install_help_library(const std::string& home) {
+#ifdef KELPO_HELP_LIBRARY
+  std::error_code ec;
+  fs::copy_file(KELPO_HELP_LIBRARY, fs::path(home) / "kelpo.hlp",
+                fs::copy_options::overwrite_existing, ec);
+  if (ec) {
+    std::fprintf(stderr, "kelpo-setup: cannot install the help library %s: %s\n",
+                 KELPO_HELP_LIBRARY, ec.message().c_str());
+    return false;
+  }
+  return true;
+#else
+  (void)home;
+  std::fprintf(stderr, "kelpo-setup: built without the help library; F1 will say so\n");
+  return true;
+#endif
 }
 
 bool fail(const std::string& text) {
@@ -191,6 +212,7 @@ bool set_up(const char* dir) {
 
   if (!install_archiver_adapters(home)) return fail("cannot install the archiver adapters");
   if (!install_documents(home)) return fail("cannot install the documents");
+  if (!install_help_library(home)) return fail("cannot install the help library");
   std::printf("Program home ready: %s\n", home.c_str());
   return true;
 }

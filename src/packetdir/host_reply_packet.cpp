@@ -57,15 +57,6 @@ void delete_reply_packet(const std::string& packet, const ConfigRecord& c, const
 
 }  // namespace
 
-bool names_other_door(const char* creator) {
-  const std::size_t n = std::strlen(kOtherDoorName);
-  char head[sizeof(InfHeader::creator) + 1] = {};
-  u4ncpy(head, creator, sizeof head);
-  if (std::strlen(head) < n) return false;
-  head[n] = '\0';
-  return compare_nocase(head, kOtherDoorName) == 0;
-}
-
 bool load_host_information() {
   ConfigRecord& c = config();
   const std::string path = host_info_path(c.host_id, c.packet_type);

@@ -5,14 +5,11 @@
 
 #include <string>
 
+#include "packets/door_names.h"
+
 #include "packetdir/reply_packet.h"
 
 namespace kelpo {
-
-// The door whose packets offer neither offline configuration nor file requests, named by the
-// information header's `creator` bytes.
-constexpr const char* kOtherDoorName = "MKDOOR";
-bool names_other_door(const char* creator);
 
 // Loads the host's information file (host directory + host id + the kind's extension) when it
 // exists: the information object, the other-door flag and `add_tear_line`. True when it exists.

@@ -9,6 +9,7 @@
 #include "packetdir/packet_list.h"
 #include "packets/bluewave_records.h"
 #include "packets/bluewave_repair.h"
+#include "packets/bulletin.h"
 #include "packets/convert_packet.h"
 #include "packets/message_base.h"
 #include "platform/environment.h"
@@ -65,10 +66,9 @@ void redraw_screen() {
   packet_list_draw();
 }
 
-// Reader files are shown as they are found on opening. The coloured (ANSI) view of them comes
-// with the ANSI renderer; until then they are shown as plain text.
+// Reader files are shown as they are found on opening, ANSI art played, plain text viewed.
 void show_bulletin_on_opening(const std::string& path) {
-  view_file(path.c_str(), ViewFileStyle::kBulletin, status_attr(config()));
+  show_bulletin(path, status_attr(config()));
   redraw_screen();
 }
 

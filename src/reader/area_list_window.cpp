@@ -9,6 +9,7 @@
 #include "packets/message_base.h"
 #include "reader/area_config_list.h"
 #include "reader/message_list_window.h"
+#include "reader/packet_new_files.h"
 #include "reader/packet_reader.h"
 #include "settings/identity.h"
 #include "tui/prompts.h"
@@ -71,8 +72,10 @@ KeyHandling AreaListWindow::handle_key(KeyCode key) {
       point_area_config_at_current();
       not_available_yet();
       return KeyHandling::kHandled;
-    case 'B':
     case 'N':
+      show_packet_new_files(reader_->base());
+      return KeyHandling::kHandled;
+    case 'B':
     case 'S':
       not_available_yet();
       return KeyHandling::kHandled;

@@ -352,6 +352,8 @@ KeyHandling MessageViewer::view_key(KeyCode key) {
       return over_view([] { shell_open_quick_menu(); });
     case key::kAltJ:
       return over_view([] { shell_dos_shell(); });
+    case key::kAltA:
+      return over_view([] { shell_view_acronyms(); });
     case 'H':
       if (!is_rfc_kind(kind_)) return KeyHandling::kHandled;
       return over_view([] { not_available_yet(); });
@@ -368,7 +370,6 @@ KeyHandling MessageViewer::view_key(KeyCode key) {
     case 'V':
     case 'W':
     case key::kAltW:
-    case key::kAltA:
     case key::kAltF:
     case key::kAltG:
       return over_view([] { not_available_yet(); });

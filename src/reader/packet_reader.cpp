@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "packets/bluewave_records.h"
+#include "reader/packet_new_files.h"
 #include "settings/config_record.h"
 #include "settings/identity.h"
 #include "text/text_utils.h"
@@ -110,6 +111,7 @@ void PacketReader::read_areas() {
     SavedScreen screen;
     shell_show_status(kAreaStatus, true);
     draw_host_row();
+    show_new_files_once(*base_);
     if (area_list_->run() == key::kEsc) return;
     if (!area_list_->has_current()) continue;
     int index = area_list_->current();

@@ -11,12 +11,14 @@
 #include "settings/formats.h"
 #include "settings/identity.h"
 #include "settings/program_files.h"
+#include "shell/frame.h"
 #include "shell/host_visit.h"
 #include "shell/startup.h"
 #include "storage/file_layer.h"
 #include "text/text_utils.h"
 #include "tui/file_picker.h"
 #include "tui/prompts.h"
+#include "tui/qbfbrse.h"
 #include "tui/row_list_window.h"
 #include "tui/saved_screen.h"
 #include "tui/text_viewer.h"
@@ -95,10 +97,13 @@ void quick_menu_choice(int index) {
     case 8:
       dos_shell();
       break;
+    case 7:
+      view_acronyms();
+      break;
     case 9:
       view_manual();
       break;
-    default:  // the outbox, the folders, the address book, the taglines and the acronyms
+    default:  // the outbox, the folders, the address book and the taglines
       not_available_yet();
       break;
   }
@@ -236,11 +241,14 @@ void view_whats_new() {
   view_document(program_files().whats_new.c_str(), status_attr(config()));
 }
 
-// The help library viewer is built later; until then its topics answer as not available.
+// The heading comes from the topic itself, so the title is not shown.
 KeyCode view_help_topic(const char* name, const char* title) {
-  (void)name, (void)title;
-  not_available_yet();
-  return key::kEnter;
+  (void)title;
+  return help_browser().view_topic(name, [](const char* text) { show_status(text); });
+}
+
+void view_acronyms() {
+  view_help_topic("smiles.txt", " Smileys and Acronyms ");
 }
 
 void open_quick_menu() {

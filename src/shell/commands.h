@@ -36,6 +36,8 @@ void view_whats_new();
 
 // A topic of the help library in a window titled `title`; the key that closed it.
 KeyCode view_help_topic(const char* name, const char* title);
+// View Acronyms: the smileys and acronyms entry of the help library.
+void view_acronyms();
 
 // The quick menu (the L key of the packet, area and message lists): until Esc, on a saved
 // screen.

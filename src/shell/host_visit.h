@@ -56,6 +56,11 @@ HostFolderPaths host_folder_paths(const ConfigRecord& c);
 // has none.
 void offline_configuration();
 
+// File Request: the host's requests as "freq.txt" in the reply work directory, edited with the
+// editor and turned back into the request file; "freq.txt" is deleted afterwards, and so is a
+// request file left empty.
+void edit_file_requests();
+
 // --- seams for the parts of a visit that live elsewhere ---
 
 // The three folders of the visit, opened (or created) on entering and closed at the end.

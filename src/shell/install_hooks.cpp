@@ -14,6 +14,7 @@ void install_shell_hooks() {
       .view_help_topic = view_help_topic,
       .open_quick_menu = open_quick_menu,
       .dos_shell = dos_shell,
+      .view_acronyms = view_acronyms,
       .draw_frame = draw_frame,
   });
   set_packet_list_hooks({.packet_opened = [] {

@@ -4,6 +4,7 @@
 
 #include "settings/config_record.h"
 #include "settings/formats.h"
+#include "settings/program_files.h"
 #include "shell/command_line.h"
 #include "shell/commands.h"
 #include "shell/frame.h"
@@ -13,6 +14,7 @@
 #include "shell/menu_sets.h"
 #include "shell/startup.h"
 #include "tui/menu_bar.h"
+#include "tui/qbfbrse.h"
 #include "tui/saved_screen.h"
 
 namespace kelpo {
@@ -65,6 +67,13 @@ void install_menu_key_hook() {
 void register_shell_run_lists() {
   register_run_list(RunList::kHostFormats, {[] { load_formats(); }, free_formats});
   register_run_list(RunList::kMenus, {build_menu_sets, free_menu_sets});
+  // A missing or damaged library is no reason to stop: each help request says so.
+  register_run_list(RunList::kHelpFile,
+                    {[] {
+                       help_browser().help_close();
+                       help_browser().help_open(program_files().help_file.c_str());
+                     },
+                     [] { help_browser().help_close(); }});
 }
 
 void run_main_menu() {

@@ -4,6 +4,7 @@
 
 #include "packetdir/packet_list.h"
 #include "reader/offline_config.h"
+#include "reader/packet_new_files.h"
 #include "settings/config_record.h"
 #include "settings/identity.h"
 #include "shell/commands.h"
@@ -172,9 +173,9 @@ MenuBarSet main_menu_bar_set() {
        not_available_yet,  // Edit Tagline
        edit_signature, edit_groups, edit_format, edit_keyword},
       {show_about,
-       not_available_yet,   // View Address Book
-       not_available_yet,   // View Taglines
-       not_available_yet},  // View Acronyms
+       not_available_yet,  // View Address Book
+       not_available_yet,  // View Taglines
+       view_acronyms},
       {view_read_me, view_manual, view_faq, view_help_me, view_whats_new},
   };
   set.help_context = "main";
@@ -198,14 +199,13 @@ MenuBarSet packet_menu_bar_set() {
        not_available_yet,   // View OutBox
        not_available_yet,   // View/Reply-to Inbox - Local
        not_available_yet},  // View/Reply-to Inbox - Global
-      {offline_configuration,
-       not_available_yet,   // File Request
+      {offline_configuration, edit_file_requests,
        not_available_yet,   // View address book
        not_available_yet},  // Edit address book
       {show_about,
-       not_available_yet,   // View Taglines
-       not_available_yet,   // Edit Taglines
-       not_available_yet},  // View Acronyms
+       not_available_yet,  // View Taglines
+       not_available_yet,  // Edit Taglines
+       view_acronyms},
       {view_read_me, view_manual, view_faq, view_help_me, view_whats_new},
       {request_quit, end_host_visit},
   };

@@ -9,22 +9,11 @@
 #include "tui/form.h"
 #include "tui/markup.h"
 #include "tui/saved_screen.h"
+#include "tui/screen_target.h"
 
 namespace kelpo {
 
 namespace {
-
-// Prompts draw on the screen itself so that they show at once, also over an off-screen frame.
-class ScreenTarget {
- public:
-  ScreenTarget() : saved_(draw_target()) { set_draw_target(nullptr); }
-  ~ScreenTarget() { set_draw_target(saved_); }
-  ScreenTarget(const ScreenTarget&) = delete;
-  ScreenTarget& operator=(const ScreenTarget&) = delete;
-
- private:
-  Cell* saved_;
-};
 
 // Full-width rows put back when the prompt goes; without memory for them the prompt still works.
 SavedScreen saved_rows(int top, int bottom) {

@@ -32,6 +32,10 @@ void shell_dos_shell() {
   if (hooks.dos_shell) hooks.dos_shell();
 }
 
+void shell_view_acronyms() {
+  if (hooks.view_acronyms) hooks.view_acronyms();
+}
+
 void shell_draw_frame(bool redraw_packet_bar) {
   if (hooks.draw_frame) hooks.draw_frame(redraw_packet_bar);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // What the windows below the shell reach of it: the status bar, the help library, the quick
-// menu, the command interpreter and the main screen's frame. The shell fills the hooks in at
-// start-up; until then each call does nothing (help answers Esc), so lower layers run alone in
-// tests and tools.
+// menu, the command interpreter, the acronyms text and the main screen's frame. The shell fills the
+// hooks in at start-up; until then each call does nothing (help answers Esc), so lower layers run
+// alone in tests and tools.
 
 #include "tui/screen.h"
 
@@ -13,6 +13,7 @@ struct ShellHooks {
   KeyCode (*view_help_topic)(const char* name, const char* title) = nullptr;
   void (*open_quick_menu)() = nullptr;
   void (*dos_shell)() = nullptr;
+  void (*view_acronyms)() = nullptr;
   void (*draw_frame)(bool redraw_packet_bar) = nullptr;
 };
 
@@ -26,6 +27,8 @@ void shell_show_status(const char* text, bool with_packet = false);
 KeyCode shell_view_help_topic(const char* name, const char* title);
 void shell_open_quick_menu();
 void shell_dos_shell();
+// The acronyms and smileys text.
+void shell_view_acronyms();
 // Background, title bar and status bar; with the flag the packet set's menu bar as well.
 void shell_draw_frame(bool redraw_packet_bar = false);
 

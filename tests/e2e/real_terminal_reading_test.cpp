@@ -74,6 +74,10 @@ TEST(RealTerminal, ReadsAGeneratedPacketEndToEnd) {
   pane.send("Enter");
   ASSERT_TRUE(pane.wait_for("MYBBS   .")) << pane.text();
   pane.send("Enter");
+  // The packet announces new files: their list comes first, in front of the areas.
+  ASSERT_TRUE(pane.wait_for("Space-Freq")) << pane.text();
+  EXPECT_NE(pane.text().find("New files since your last call"), std::string::npos);
+  pane.send("Escape");
   ASSERT_TRUE(pane.wait_for("Area Description")) << pane.text();
   pane.send("Enter");
   ASSERT_TRUE(pane.wait_for("List order:")) << pane.text();

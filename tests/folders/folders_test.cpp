@@ -133,7 +133,8 @@ TEST(SentFolder, KeepsRepliesAsFolderMessages) {
   dir.write("KP000001", "First line\r\nSecond line\r\n");
   RecordFile folder(FolderLayout::kSent);
   ASSERT_EQ(rf_create(folder, dir.file("MYBBS"), "Default"), 1);
-  const RfcIdentity bbs{.kind = kPacketQwk};
+  RfcIdentity bbs;
+  bbs.kind = kPacketQwk;
   ASSERT_EQ(save_to_sent(folder, dir.path(), reply_of("Sysop", "Hello", "KP000001"), bbs), 1);
 
   ASSERT_EQ(rf_read(folder, 0), kSentRecordSize);
@@ -154,7 +155,8 @@ TEST(SentFolder, KeepsRepliesAsFolderMessages) {
   // A news reply to nobody shows its newsgroups; a reply index is imported record by record.
   StoredReply news = reply_of("", "Question", "KP000001");
   std::strcpy(reinterpret_cast<char*>(news.internet_texts + 580), "comp.lang.c++");
-  const RfcIdentity soup{.kind = kPacketSoup};
+  RfcIdentity soup;
+  soup.kind = kPacketSoup;
   ASSERT_EQ(save_to_sent(folder, dir.path(), news, soup), 1);
   ASSERT_EQ(rf_read(folder, 1), kSentRecordSize);
   EXPECT_EQ(text_at(folder.record() + kSentToAt, 36), "comp.lang.c++");
@@ -193,7 +195,8 @@ TEST(RfcWriter, AddressFilesAndPrefixes) {
   // program writes no From line of its own.
   StoredReply news = reply_of("", "S", "TEXT");
   std::strcpy(reinterpret_cast<char*>(news.internet_texts + 580), "alt.test");
-  const RfcIdentity id{.kind = kPacketSoup};
+  RfcIdentity id;
+  id.kind = kPacketSoup;
   const std::string head =
       "Newsgroups: alt.test\nSubject: S\nX-Newsreader: Kelpo v1.20b\n"
       "Lines: 1\n\n";

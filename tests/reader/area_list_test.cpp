@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "packets/message_base.h"
+#include "reader/packet_new_files.h"
 #include "reader/packet_reader.h"
 #include "reading_fixture.h"
+#include "settings/program_files.h"
 #include "support/scripted_session.h"
+#include "support/temp_dir.h"
 #include "tui/screen.h"
 #include "tui/screen_script.h"
 
@@ -269,8 +272,33 @@ TEST_F(AreaListTest, AreaFilesThatCannotBeRead) {
   EXPECT_GE(row_holding(snap("areas"), "Area #"), 0);
 }
 
+TEST_F(AreaListTest, NewFilesComeFirstOnceAndAgainWithN) {
+  test::TempDir home;
+  const ProgramFiles before = program_files();
+  derive_program_files(home.path() + "/");
+  std::filesystem::create_directories(program_files().reply_work_dir);
+  GeneratedPacket p(kPacketBluewave,
+                    {"--areas", "1", "--messages", "2", "--personal", "0", "--all"});
+  // The list is shown before the areas the first time only; N shows it again, and a file
+  // marked there goes to the reply packet's request file.
+  read(p, "<snap first><Esc><snap areas>N<snap again><Space><Esc>y<Esc>");
+  EXPECT_TRUE(snap("first").contains("New files since your last call"));
+  EXPECT_TRUE(snap("first").contains("Space-Freq"));
+  EXPECT_TRUE(snap("areas").contains("Area Description"));
+  EXPECT_TRUE(snap("again").contains("New files since your last call"));
+  EXPECT_TRUE(script_exhausted());
+  const std::string request = test::read_file(packet_request_file(reader_->base()));
+  ASSERT_EQ(request.size(), 13u);
+  EXPECT_NE(request.find(".ZIP"), std::string::npos) << request;
+
+  GeneratedPacket plain(kPacketBluewave, {"--areas", "1", "--messages", "2", "--personal", "0"});
+  read(plain, "N<snap none><Esc><Esc>");
+  EXPECT_TRUE(snap("none").contains("no new files list in this packet"));
+  if (!before.program_dir.empty()) derive_program_files(before.program_dir, before.ini_path);
+}
+
 TEST_F(AreaListTest, LaterFeaturesSayTheyAreNotThereYet) {
-  for (const char* key : {"B", "n", "E", "i", "S"}) {
+  for (const char* key : {"B", "E", "i", "S"}) {
     GeneratedPacket p(kPacketBluewave, {"--areas", "1", "--messages", "2", "--personal", "0"});
     read(p, std::string(key) + "<snap box>x<Esc>");
     EXPECT_TRUE(snap("box").contains("This function is not available yet")) << key;

@@ -26,6 +26,7 @@
 #include "support/temp_dir.h"
 #include "text/text_utils.h"
 #include "tui/menu_bar.h"
+#include "tui/qbfbrse.h"
 #include "tui/screen_script.h"
 
 namespace kelpo {
@@ -174,10 +175,12 @@ TEST_F(MainMenuTest, TypeChoosesTheKindAndTheItemFollows) {
 
 TEST_F(MainMenuTest, KeyHookLAndF1AndDel) {
   // L asks for a packet; F1 on a pull-down and on the bar shows a help topic; Del is Esc.
+  ASSERT_EQ(help_browser().help_open(KELPO_HELP_LIBRARY), 1);
   start("l<snap reply><Enter><F1><snap help><Enter><Del><Del>");
   run_main_menu();
+  help_browser().help_close();
   EXPECT_TRUE(snap("reply").contains("Please open a mail packet first..."));
-  EXPECT_TRUE(snap("help").contains("This function is not available yet"));
+  EXPECT_EQ(cells(snap("help"), 3, 3, 6), "Files ");  // the topic of the Files pull-down
   EXPECT_TRUE(script_exhausted());
 
   struct Topic {
