@@ -76,6 +76,15 @@ void read_area_table(MessageBase& base, std::vector<AreaEntry>& areas) {
   file_close(h);
 }
 
+int64_t header_file_length(const MessageBase& base) {
+  const std::string fti = join(base.work_dir(), base.base_name() + ".FTI");
+  const Handle h = file_open(fti.c_str(), kOpenRead);
+  if (h < 0) return 0;
+  const int32_t length = file_length(h);
+  file_close(h);
+  return std::max<int32_t>(length, 0);
+}
+
 // A fresh Bluewave packet gets its personal mail marked once, in a new status file.
 void mark_personal_mail(MessageBase& base) {
   const std::string xti = join(base.work_dir(), base.base_name() + ".XTI");
@@ -179,10 +188,24 @@ int16_t load_message_base(MessageBase& base, const char* work_dir, const char* p
 
   std::vector<AreaEntry> all;
   read_area_table(base, all);
-  for (const AreaEntry& e : all) {
-    base.message_count_ += e.total;
-    base.personal_count_ += e.personal;
+  // The counts come from the packet: each is held to the headers the header file has from the
+  // area's first one on, and the sum to the whole file, so that no total overflows and no
+  // status table outgrows the messages there are. SOUP areas count their own files.
+  int64_t messages = 0, personal = 0;
+  const int64_t length = base.kind_ == kPacketSoup ? 0 : header_file_length(base);
+  const int stride = base.fti_record_length();
+  for (AreaEntry& e : all) {
+    if (base.kind_ != kPacketSoup) {
+      const int64_t held = e.fti_offset < length ? (length - e.fti_offset) / stride : 0;
+      e.total = static_cast<uint16_t>(std::min<int64_t>(e.total, held));
+      e.personal = std::min(e.personal, e.total);
+    }
+    messages += e.total;
+    personal += e.personal;
   }
+  if (base.kind_ != kPacketSoup) messages = std::min(messages, length / stride);
+  base.message_count_ = static_cast<int>(std::min<int64_t>(messages, INT32_MAX));
+  base.personal_count_ = static_cast<int>(std::min<int64_t>(personal, base.message_count_));
   // An all-empty packet keeps its areas, so that the area list can say it holds nothing.
   if (options.list_empty_areas || base.message_count_ == 0) {
     base.areas_ = std::move(all);
