@@ -124,6 +124,9 @@ int16_t open_packet(const char* packet_dir, const char* work_dir, const char* pa
     ok = run_program(unpack.command.c_str(), arguments.c_str(), c.Swap_on_Archive != 0,
                      unpack.redirect && c.is_redirect, "Decompressing Mail Packet", false);
     redraw_screen();
+    // Whatever the unpack command: links, devices and directories from the archive go before
+    // anything is read or written here, and so do names the safety check would stop at.
+    if (clean_unpacked_files() > 0) redraw_screen();
   } else {
     ok = file_copy(packet_path.c_str(), text.c_str()) != -1;
   }

@@ -1,11 +1,15 @@
 #include "platform/os_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/dos_errors.h"
 #include "platform/dos_files.h"
@@ -18,10 +22,59 @@ int16_t last_error() {
   return dos_code_from_errno(errno);
 }
 
+std::string& sealed_dir() {
+  static std::string dir;
+  return dir;
+}
+
+// Whether `path` lies in the sealed directory or below it, judged by where its directory
+// really is (links and "." resolved).
+bool below_sealed(const std::string& path) {
+  const std::string& sealed = sealed_dir();
+  if (sealed.empty()) return false;
+  const std::size_t slash = path.rfind('/');
+  const std::string parent = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : path.substr(0, slash);
+  char* real = realpath(parent.c_str(), nullptr);
+  if (!real) return false;
+  const std::string dir = real;
+  std::free(real);
+  return dir == sealed || (dir.size() > sealed.size() &&
+                           dir.compare(0, sealed.size(), sealed) == 0 && dir[sealed.size()] == '/');
+}
+
+// Empties and removes the directory `name` of `parent`, reaching nothing through a link.
+int16_t remove_tree_at(int parent, const char* name) {
+  const int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return last_error();
+  fchmod(fd, 0700);  // an archive may make a directory that its owner cannot empty
+  DIR* d = fdopendir(fd);
+  if (!d) {
+    ::close(fd);
+    return last_error();
+  }
+  std::vector<std::string> names;
+  while (dirent* e = readdir(d))
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+      names.emplace_back(e->d_name);
+  for (const std::string& n : names) {
+    struct stat st;
+    if (fstatat(fd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISDIR(st.st_mode))
+      remove_tree_at(fd, n.c_str());
+    else
+      unlinkat(fd, n.c_str(), 0);
+  }
+  closedir(d);
+  return unlinkat(parent, name, AT_REMOVEDIR) == 0 ? kDosOk : last_error();
+}
+
 }  // namespace
 
 int os_open(const std::string& path, int access, int16_t& error) {
   int flags = access == 1 ? O_WRONLY : access == 2 ? O_RDWR : O_RDONLY;
+  if (access != 0 && below_sealed(path)) flags |= O_NOFOLLOW;
   int fd = ::open(path.c_str(), flags | O_CLOEXEC);
   if (fd < 0) {
     error = last_error();
@@ -38,7 +91,8 @@ int os_open(const std::string& path, int access, int16_t& error) {
 }
 
 int os_create(const std::string& path, bool read_only, int16_t& error) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, read_only ? 0444 : 0666);
+  const int flags = O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | (below_sealed(path) ? O_NOFOLLOW : 0);
+  int fd = ::open(path.c_str(), flags, read_only ? 0444 : 0666);
   if (fd < 0) {
     // The name itself is what gets made, so a missing piece can only be a directory.
     error = errno == ENOENT ? kDosPathNotFound : last_error();
@@ -158,6 +212,43 @@ int16_t os_rename(const std::string& from, const std::string& to) {
     return errno == ENOENT ? kDosPathNotFound : last_error();
   }
   return kDosOk;
+}
+
+void os_refuse_links_below(const std::string& dir) {
+  char* real = dir.empty() ? nullptr : realpath(dir.c_str(), nullptr);
+  sealed_dir() = real ? real : "";
+  std::free(real);
+}
+
+int16_t os_replace(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0 ? kDosOk : last_error();
+}
+
+int16_t os_remove_non_plain(const std::string& dir, std::vector<std::string>& removed) {
+  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return last_error();
+  DIR* d = fdopendir(fd);
+  if (!d) {
+    ::close(fd);
+    return last_error();
+  }
+  std::vector<std::string> names;
+  while (dirent* e = readdir(d))
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+      names.emplace_back(e->d_name);
+  std::sort(names.begin(), names.end());
+  int16_t error = kDosOk;
+  for (const std::string& n : names) {
+    struct stat st;
+    if (fstatat(fd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISREG(st.st_mode)) continue;
+    const int16_t e = S_ISDIR(st.st_mode)               ? remove_tree_at(fd, n.c_str())
+                      : unlinkat(fd, n.c_str(), 0) == 0 ? kDosOk
+                                                        : last_error();
+    if (e != kDosOk && error == kDosOk) error = e;
+    removed.push_back(n);
+  }
+  closedir(d);
+  return error;
 }
 
 }  // namespace kelpo

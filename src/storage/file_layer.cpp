@@ -346,6 +346,26 @@ int file_rename(const char* old_path, const char* new_path) {
   return 0;
 }
 
+int file_replace(const char* new_path, const char* target) {
+  clear_error();
+  std::string from, to;
+  int16_t error = new_path ? resolve_existing(new_path, from) : kDosFileNotFound;
+  if (!error && (!target || !*target)) error = kDosPathNotFound;
+  if (!error) {
+    if (resolve_existing(target, to) != kDosOk) to = path_for_create(target);
+    error = os_replace(from, to);
+  }
+  if (error) {
+    record_error(error);
+    return -1;
+  }
+  return 0;
+}
+
+std::string replacement_path(const char* target) {
+  return std::string(target ? target : "") + ".new";
+}
+
 int file_commit(Handle h) {
   clear_error();
   OpenFile* f = open_file(h);
