@@ -27,9 +27,14 @@ void replay_info() {
   // "info" must go first: the archiver is about to pack every file of this directory.
   file_delete("info");
   if (command.empty() || packet.empty()) return;  // a damaged note: nothing sensible to run
-  file_delete(packet.c_str());
-  const std::string arguments = packet + " " + "*.*";
-  run_program(command.c_str(), arguments.c_str(), true, false, "", false);
+  // The new packet is made under another name and put in place whole, so that a crash while
+  // it is packed leaves the packet as it was.
+  const std::string fresh = replacement_path(packet.c_str());
+  if (file_exists(fresh.c_str(), 0)) file_delete(fresh.c_str());
+  const std::string arguments = fresh + " " + "*.*";
+  const bool ok = run_program(command.c_str(), arguments.c_str(), true, false, "", false);
+  if (!(ok && file_exists(fresh.c_str(), 0) && file_replace(fresh.c_str(), packet.c_str()) == 0))
+    file_delete(fresh.c_str());
 }
 
 }  // namespace kelpo

@@ -105,10 +105,7 @@ void mark_personal_mail(MessageBase& base) {
     if (mark_personal_messages(h, base.header(), runs, table) > 0) base.set_xti_changed();
     file_close(h);
   }
-  const Handle out = file_create(xti.c_str(), 0);
-  if (out < 0) return;
-  if (!table.empty()) file_write(out, table.data(), static_cast<int>(table.size()));
-  file_close(out);
+  file_replace_with(xti.c_str(), table.data(), static_cast<int>(table.size()));
 }
 
 // SOUP areas are indexed when they are first entered. That indexing comes with the SOUP
@@ -289,6 +286,7 @@ int open_area(MessageBase& base, const char* name, AreaEntry& entry) {
     xti = file_create(xti_path.c_str(), 0);
   }
   base.xti_handle_ = xti >= 0 ? xti : 0;
+  base.xti_path_ = xti_path;
   return 1;
 }
 
@@ -303,9 +301,10 @@ void close_area(MessageBase& base) {
       const int got = size > 0 ? file_read(base.xti_handle_, on_disk.data(), size) : 0;
       if (got < size || on_disk != base.xti_table_) base.xti_changed_ = true;
     }
-    file_seek(base.xti_handle_, 0, 0);
-    if (size > 0) file_write(base.xti_handle_, base.xti_table_.data(), size);
     close_handle(base.xti_handle_);
+    // The status goes back as a whole new file: a crash while it is written leaves the old
+    // status, never a part of the new one.
+    file_replace_with(base.xti_path_.c_str(), base.xti_table_.data(), size);
   }
   base.xti_table_.clear();
   base.open_entry_ = nullptr;

@@ -106,6 +106,7 @@ class MessageBase {
   Handle fti_handle_ = 0;
   Handle text_handle_ = 0;
   Handle xti_handle_ = 0;
+  std::string xti_path_;  // of the open area's status file
   const AreaEntry* open_entry_ = nullptr;
   int message_count_ = 0;
   int personal_count_ = 0;

@@ -187,7 +187,10 @@ void ini_set_string(IniLine& line, const char* text) {
 
 bool ini_save(const IniFile& file, const char* path) {
   const std::string target = path ? path : file.path;
-  Handle h = file_create(target.c_str(), 0);
+  // Written whole under another name and then put in place: a crash leaves the old settings
+  // or the new ones, never a part.
+  const std::string fresh = replacement_path(target.c_str());
+  Handle h = file_create(fresh.c_str(), 0);
   if (h < 0) return false;
   bool ok = true;
   std::string text;
@@ -199,7 +202,10 @@ bool ini_save(const IniFile& file, const char* path) {
       ok = write_line(h, text.c_str()) == 1 && ok;
     }
   }
-  return file_close(h) == 1 && ok;
+  ok = file_close(h) == 1 && ok;
+  if (ok && file_replace(fresh.c_str(), target.c_str()) == 0) return true;
+  file_delete(fresh.c_str());
+  return false;
 }
 
 void ini_free(IniFile& file) {

@@ -366,6 +366,17 @@ std::string replacement_path(const char* target) {
   return std::string(target ? target : "") + ".new";
 }
 
+bool file_replace_with(const char* target, const void* bytes, int count) {
+  const std::string fresh = replacement_path(target);
+  const Handle h = file_create(fresh.c_str(), 0);
+  if (h < 0) return false;
+  bool ok = count <= 0 || file_write(h, bytes, count) == count;
+  ok = file_close(h) == 1 && ok;
+  if (ok && file_replace(fresh.c_str(), target) == 0) return true;
+  file_delete(fresh.c_str());
+  return false;
+}
+
 int file_commit(Handle h) {
   clear_error();
   OpenFile* f = open_file(h);

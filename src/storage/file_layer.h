@@ -66,6 +66,9 @@ int file_rename(const char* old_path, const char* new_path);
 int file_replace(const char* new_path, const char* target);
 // The name a new copy of `target` is written under before it replaces it.
 std::string replacement_path(const char* target);
+// Writes `count` bytes as the whole new content of `target`, through a replacement. False
+// (with `target` as it was) when any step fails.
+bool file_replace_with(const char* target, const void* bytes, int count);
 int file_commit(Handle h);
 int32_t file_copy(const char* source, const char* destination);
 int32_t file_copy_bytes(Handle source, Handle destination, int32_t count);

@@ -127,7 +127,7 @@ TEST(Startup, LeftoversOfAnInterruptedRunAreWipedAndReported) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(
       run.snap("question").contains("Is there another copy of Kelpo currently in the memory"));
-  EXPECT_EQ(home.read("packed"), home.file("HOST/MYBBS.zip") + " KP000001\n");
+  EXPECT_EQ(home.read("packed"), home.file("HOST/MYBBS.zip") + ".new KP000001\n");
   EXPECT_FALSE(home.exists("works/old.pkt"));
   EXPECT_FALSE(home.exists("works/reply/KP000001"));
   EXPECT_FALSE(home.exists("works/reply/info"));

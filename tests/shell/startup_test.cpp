@@ -164,13 +164,16 @@ TEST_F(HomeTest, DamagedInfoNoteIsDroppedWithoutRunningAnything) {
 }
 
 TEST_F(HomeTest, InfoNoteRepacksTheRepliesIntoTheReplyPacket) {
-  // The archiver stands in for the real one: it notes its arguments and whether the old
-  // packet was still there when it ran.
+  // The archiver stands in for the real one: it notes its arguments and whether a file was
+  // already at its target, and makes the new packet. That packet is made under another name
+  // (a stale one there is gone first) and then takes the old one's place whole.
   const std::string packet = home_.file("HOST/MYBBS.zip");
   home_.write("HOST/MYBBS.zip", "old packet");
-  home_.write("fake-zip", "#!/bin/sh\n{ for a in \"$@\"; do echo \"$a\"; done; [ -e '" + packet +
-                              "' ] && echo old-packet-left; } > '" + home_.file("args") +
-                              "'\nexit 0\n");
+  home_.write("HOST/MYBBS.zip.new", "stale");
+  home_.write("fake-zip",
+              "#!/bin/sh\n{ for a in \"$@\"; do echo \"$a\"; done; [ -e \"$1\" ] && "
+              "echo target-taken; } > '" +
+                  home_.file("args") + "'\necho new packet > \"$1\"\nexit 0\n");
   fs::permissions(home_.file("fake-zip"), fs::perms::owner_all);
   home_.write("works/reply/info", home_.file("fake-zip") + "\r\n" + packet + "\r\n");
   home_.write("works/reply/MYBBS.UPL", "index");
@@ -182,7 +185,9 @@ TEST_F(HomeTest, InfoNoteRepacksTheRepliesIntoTheReplyPacket) {
   } catch (const ScriptEnded&) {
     FAIL() << "the replay stopped at a message:\n" << screen_text();
   }
-  EXPECT_EQ(home_.read("args"), packet + "\nKP000001\nMYBBS.UPL\n");
+  EXPECT_EQ(home_.read("args"), packet + ".new\nKP000001\nMYBBS.UPL\n");
+  EXPECT_EQ(home_.read("HOST/MYBBS.zip"), "new packet\n");
+  EXPECT_FALSE(fs::exists(packet + ".new"));
   EXPECT_TRUE(fs::is_empty(reply()));
 }
 
