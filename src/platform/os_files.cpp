@@ -22,6 +22,21 @@ int16_t last_error() {
   return dos_code_from_errno(errno);
 }
 
+// Test-only fault injection for the crash-safety tests: with KELPO_FAULT_AFTER_WRITES=N the
+// process ends at once (status kFaultExitStatus, nothing flushed or cleaned up) in its Nth
+// write to a file, after half of that write's bytes, as a crash or a kill at that moment
+// would. Unset, it costs one comparison per write.
+constexpr int kFaultExitStatus = 86;
+
+bool fault_due() {
+  static const long limit = [] {
+    const char* v = std::getenv("KELPO_FAULT_AFTER_WRITES");
+    return v && *v ? std::strtol(v, nullptr, 10) : 0L;
+  }();
+  static long writes = 0;
+  return limit > 0 && ++writes >= limit;
+}
+
 std::string& sealed_dir() {
   static std::string dir;
   return dir;
@@ -127,6 +142,10 @@ int64_t os_read_at(int fd, void* buffer, std::size_t count, int64_t offset, int1
 int64_t os_write_at(int fd, const void* buffer, std::size_t count, int64_t offset, int16_t& error) {
   error = kDosOk;
   auto* p = static_cast<const char*>(buffer);
+  if (fault_due()) {
+    if (pwrite(fd, p, count / 2, offset) < 0 && errno == ESPIPE) (void)!::write(fd, p, count / 2);
+    _exit(kFaultExitStatus);
+  }
   std::size_t done = 0;
   while (done < count) {
     ssize_t n = pwrite(fd, p + done, count - done, offset + static_cast<int64_t>(done));
