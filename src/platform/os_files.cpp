@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -241,6 +242,12 @@ void os_refuse_links_below(const std::string& dir) {
 
 int16_t os_replace(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0 ? kDosOk : last_error();
+}
+
+int64_t os_free_space(const std::string& dir) {
+  struct statvfs fs;
+  if (statvfs(dir.empty() ? "." : dir.c_str(), &fs) != 0) return -1;
+  return static_cast<int64_t>(fs.f_bavail) * static_cast<int64_t>(fs.f_frsize);
 }
 
 int16_t os_remove_non_plain(const std::string& dir, std::vector<std::string>& removed) {

@@ -46,6 +46,9 @@ int16_t os_rename(const std::string& from, const std::string& to);
 // already resolved): a reader sees either the old file or the new one.
 int16_t os_replace(const std::string& from, const std::string& to);
 
+// The bytes a user may still write on the file system of `dir`; -1 when it cannot be told.
+int64_t os_free_space(const std::string& dir);
+
 // Removes every entry of `dir` that is not a plain file: links, devices, pipes and sockets,
 // and directories with all they hold, never following a link. Their names go to `removed`.
 int16_t os_remove_non_plain(const std::string& dir, std::vector<std::string>& removed);

@@ -29,16 +29,6 @@ int next_fault_point(int n) {
   return n < 12 ? n + 1 : n + n / 4;
 }
 
-// Replaces the value of `key` in the home's settings.
-void set_setting(const KelpoHome& home, const std::string& key, const std::string& value) {
-  std::string ini = home.read("kelpo.ini");
-  const std::size_t at = ini.find("\n" + key + "=");
-  ASSERT_NE(at, std::string::npos) << key;
-  const std::size_t end = ini.find('\r', at + 1);
-  ini.replace(at + 1, end - at - 1, key + "=" + value);
-  home.write("kelpo.ini", ini);
-}
-
 // A home with a QWK host whose packet has not been read, its status kept on closing.
 struct ReadingHome {
   KelpoHome home;
@@ -48,7 +38,7 @@ struct ReadingHome {
     fs::create_directories(home.file("download"));
     home.write("HOST/MYBBS.QNF", host_file);
     home.write("download/MYBBS.QWK", packet_bytes);
-    set_setting(home, "use_bookmark", "YES");
+    EXPECT_TRUE(home.set_setting("use_bookmark", "YES"));
   }
 };
 
@@ -154,7 +144,7 @@ TEST(CrashSafety, ArchiverDyingWithTheProgramLeavesTheOldPacket) {
       r.home.write("works/reply/KP000001", "reply");
       script = "n<Esc><Esc>";  // another copy running? No
     } else {
-      set_setting(r.home, "ZIP", "\"" + r.home.file("crash-zip") + "\"");
+      EXPECT_TRUE(r.home.set_setting("ZIP", "\"" + r.home.file("crash-zip") + "\""));
     }
     const Session s = r.home.run(script, {"/q"});
     EXPECT_EQ(s.status, -1) << s.err << s.snap_names();  // killed
