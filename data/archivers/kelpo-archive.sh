@@ -3,6 +3,7 @@
 
 kp_fail() {
   printf '%s: %s\n' "${0##*/}" "$*" >&2
+  if [ -n "${list:-}" ]; then rm -f -- "$list"; fi
   exit 1
 }
 
@@ -58,15 +59,46 @@ kp_unpack() {
   (cd "$work/files" && "$@" "../$link")
   status=$?
   chmod -R u+rwX "$work" 2>/dev/null
+  # A file whose name is taken here by a directory or a link stays behind; the rest move in
+  # batches, so that the cost grows with the number of files alone.
   find "$work/files" -type f -exec sh -c '
     for f do
       t=./${f##*/}
       if [ -d "$t" ] || [ -L "$t" ]; then
         printf "%s: %s is in the way, not unpacked\n" kelpo "$t" >&2
-      else
-        mv -f -- "$f" "$t"
+        rm -f -- "$f"
       fi
     done' kelpo-unpack {} +
+  find "$work/files" -type f -exec mv -f -t . -- {} +
   rm -rf -- "$work"
+  return "$status"
+}
+
+# kp_pack_list [NAMES...] writes the names that may go into $archive (kp_packable), each as
+# "./NAME" unless absolute, to the list file $list, NUL after each; without NAMES every file
+# of the current directory is looked at. Fails when none may go in. Each name is looked at
+# once, so the cost grows with their number alone.
+kp_pack_list() {
+  [ $# -gt 0 ] || set -- ./*
+  list=$(mktemp "${TMPDIR:-/tmp}/kelpo-pack.XXXXXX") || kp_fail "cannot make a list file"
+  for f do
+    # "./" keeps a name from reading as an option or as an archiver's list file ("!name")
+    case $f in /* | ./*) ;; *) f=./$f ;; esac
+    if kp_packable "$f"; then printf '%s\0' "$f"; fi
+  done >"$list"
+  if [ ! -s "$list" ]; then
+    rm -f -- "$list"
+    kp_fail "nothing to pack into $archive"
+  fi
+}
+
+# kp_pack PROGRAM [ARGUMENTS...] runs PROGRAM ARGUMENTS with the names of $list after them,
+# in as few runs as the system's room for arguments allows (one, but for thousands of long
+# names). Returns non-zero when a run failed.
+kp_pack() {
+  room=$(getconf ARG_MAX 2>/dev/null) || room=262144
+  xargs -0 -s $((room / 2)) "$@" <"$list"
+  status=$?
+  rm -f -- "$list"
   return "$status"
 }

@@ -1,9 +1,11 @@
 #include "packetdir/open_packet.h"
 
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
 
+#include "external/archive_listing.h"
 #include "external/archivers.h"
 #include "external/runner.h"
 #include "packetdir/packet_list.h"
@@ -13,6 +15,7 @@
 #include "packets/convert_packet.h"
 #include "packets/message_base.h"
 #include "platform/environment.h"
+#include "platform/os_files.h"
 #include "settings/config_record.h"
 #include "settings/identity.h"
 #include "settings/work_dirs.h"
@@ -61,6 +64,23 @@ class ScanStatus {
   std::optional<SavedScreen> saved_;
 };
 
+// A zip packet whose listing holds more than the work directory's disk has free is refused
+// before it is unpacked: a small archive of a highly compressible member would fill the disk.
+// Other archives, and a listing that cannot be read, are left to their unpacker.
+bool room_to_unpack(const std::string& packet_path, ArchiveKind kind) {
+  if (kind != kArchiveZip && kind != kArchiveSfxZip) return true;
+  const int64_t needed = zip_unpacked_size(packet_path.c_str());
+  const int64_t free = os_free_space(".");
+  if (needed < 0 || free < 0 || needed <= free) return true;
+  char text[200];
+  std::snprintf(text, sizeof text,
+                "Not enough disk space to decompress this mail packet;%lld KB needed, %lld KB "
+                "free;Press any key please",
+                static_cast<long long>(needed / 1024 + 1), static_cast<long long>(free / 1024));
+  show_message(text);
+  return false;
+}
+
 void redraw_screen() {
   shell_draw_frame(true);
   packet_list_draw();
@@ -90,7 +110,8 @@ int16_t open_packet(const char* packet_dir, const char* work_dir, const char* pa
   const std::string packet_path =
       std::string(packet_dir ? packet_dir : "") + "/" + (packet_file ? packet_file : "");
 
-  const int archiver = archiver_for_kind(detect_archive(packet_path.c_str()));
+  const ArchiveKind archive_kind = detect_archive(packet_path.c_str());
+  const int archiver = archiver_for_kind(archive_kind);
   if (kind != kPacketInternet && archiver < 0) {
     show_message(kUnknownArchiveMail);
     return kOpenNotUnpacked;
@@ -120,13 +141,18 @@ int16_t open_packet(const char* packet_dir, const char* work_dir, const char* pa
   safe_wipe("*.*");
 
   bool ok;
-  if (archiver >= 0) {
+  if (archiver >= 0 && !room_to_unpack(packet_path, archive_kind)) {
+    ok = false;
+  } else if (archiver >= 0) {
     const std::string arguments = unpack.suffix + " " + packet_path;
     ok = run_program(unpack.command.c_str(), arguments.c_str(),
                      {.swap = c.Swap_on_Archive != 0,
                       .redirect = unpack.redirect && c.is_redirect,
                       .title = "Decompressing Mail Packet"});
     redraw_screen();
+    // Whatever the unpack command: links, devices and directories from the archive go before
+    // anything is read or written here, and so do names the safety check would stop at.
+    if (clean_unpacked_files() > 0) redraw_screen();
   } else {
     ok = file_copy(packet_path.c_str(), text.c_str()) != -1;
   }

@@ -97,42 +97,27 @@ bool same_dir_name(const std::string& a, const std::string& b) {
   return compare_nocase(a.c_str(), b.c_str()) == 0;
 }
 
-// Sets the text file of a plain mailbox aside, so that the archiver makes a new packet in its
-// place; the mailbox comes back when that fails.
-std::string set_aside(const std::string& path) {
-  for (int n = 0; n < 100; ++n) {
-    const std::string aside = path + (n == 0 ? ".$$$" : ".$" + std::to_string(n));
-    if (file_exists(aside.c_str(), 0)) continue;
-    return file_rename(path.c_str(), aside.c_str()) == 0 ? aside : std::string();
-  }
-  return {};
-}
-
-// Runs the re-packing command in the unpack directory (the current one).
+// Runs the re-packing command in the unpack directory (the current one). The archiver works
+// on a copy of the packet (or, making a new packet of a plain mailbox, on a new file), which
+// then takes the packet's place in one step: a crash while it packs leaves the old packet.
 void repack(const ArchiverCommand& command, const std::string& packet_path, bool converting) {
   const ConfigRecord& c = config();
-  std::string aside;
-  if (converting) {
-    aside = set_aside(packet_path);
-    if (aside.empty()) {
-      show_message("File renaming fail...");
-      return;
-    }
+  const std::string fresh = replacement_path(packet_path.c_str());
+  if (file_exists(fresh.c_str(), 0)) file_delete(fresh.c_str());
+  if (!converting && file_copy(packet_path.c_str(), fresh.c_str()) == -1) {
+    show_message("File renaming fail...");
+    return;
   }
   // A new packet takes every file of the directory; an update only names the packet.
-  const std::string arguments = command.suffix + " " + packet_path + (converting ? " *.*" : "");
+  const std::string arguments = command.suffix + " " + fresh + (converting ? " *.*" : "");
   const bool ok = run_program(command.command.c_str(), arguments.c_str(),
                               {.swap = c.Swap_on_Archive != 0,
                                .redirect = command.redirect && c.is_redirect,
                                .title = "Updating Mail Packet"});
   redraw_frame();
-  if (!converting) return;
-  if (ok && file_exists(packet_path.c_str(), 0)) {
-    file_delete(aside.c_str());
-  } else {
-    file_delete(packet_path.c_str());
-    file_rename(aside.c_str(), packet_path.c_str());
-  }
+  if (!(ok && file_exists(fresh.c_str(), 0) &&
+        file_replace(fresh.c_str(), packet_path.c_str()) == 0))
+    file_delete(fresh.c_str());
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ PackOutcome archive_reply_files(const PackRun& run, const std::string& packet_pa
     file_delete(packet_path.c_str());
     return PackOutcome::kNothing;
   }
-  const std::string scratch = packet_path + ".tmp";
+  const std::string scratch = replacement_path(packet_path.c_str());
   file_delete(scratch.c_str());
   std::string arguments = run.suffix + " " + scratch;
   for (const std::string& f : files) arguments += " " + f;

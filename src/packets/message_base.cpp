@@ -64,6 +64,15 @@ void read_area_table(MessageBase& base, std::vector<AreaEntry>& areas) {
   }
 }
 
+int64_t header_file_length(const MessageBase& base) {
+  const std::string fti = join(base.work_dir(), base.base_name() + ".FTI");
+  const Handle h = file_open(fti.c_str(), kOpenRead);
+  if (h < 0) return 0;
+  const int32_t length = file_length(h);
+  file_close(h);
+  return std::max<int32_t>(length, 0);
+}
+
 // A fresh Bluewave packet gets its personal mail marked once, in a new status file.
 void mark_personal_mail(MessageBase& base) {
   const std::string xti = join(base.work_dir(), base.base_name() + ".XTI");
@@ -82,9 +91,7 @@ void mark_personal_mail(MessageBase& base) {
     }
     if (mark_personal_messages(h.get(), base.header(), runs, table) > 0) base.set_xti_changed();
   }
-  const File out = File::create(xti.c_str(), 0);
-  if (!out) return;
-  if (!table.empty()) file_write(out.get(), table.data(), static_cast<int>(table.size()));
+  file_replace_with(xti.c_str(), table.data(), static_cast<int>(table.size()));
 }
 
 // SOUP areas are indexed when they are first entered. That indexing comes with the SOUP
@@ -144,10 +151,24 @@ int16_t load_message_base(MessageBase& base, const char* work_dir, const char* p
 
   std::vector<AreaEntry> all;
   read_area_table(base, all);
-  for (const AreaEntry& e : all) {
-    base.message_count_ += e.total;
-    base.personal_count_ += e.personal;
+  // The counts come from the packet: each is held to the headers the header file has from the
+  // area's first one on, and the sum to the whole file, so that no total overflows and no
+  // status table outgrows the messages there are. SOUP areas count their own files.
+  int64_t messages = 0, personal = 0;
+  const int64_t length = base.kind_ == kPacketSoup ? 0 : header_file_length(base);
+  const int stride = base.fti_record_length();
+  for (AreaEntry& e : all) {
+    if (base.kind_ != kPacketSoup) {
+      const int64_t held = e.fti_offset < length ? (length - e.fti_offset) / stride : 0;
+      e.total = static_cast<uint16_t>(std::min<int64_t>(e.total, held));
+      e.personal = std::min(e.personal, e.total);
+    }
+    messages += e.total;
+    personal += e.personal;
   }
+  if (base.kind_ != kPacketSoup) messages = std::min(messages, length / stride);
+  base.message_count_ = static_cast<int>(std::min<int64_t>(messages, INT32_MAX));
+  base.personal_count_ = static_cast<int>(std::min<int64_t>(personal, base.message_count_));
   // An all-empty packet keeps its areas, so that the area list can say it holds nothing.
   if (options.list_empty_areas || base.message_count_ == 0) {
     base.areas_ = std::move(all);
@@ -227,6 +248,7 @@ int open_area(MessageBase& base, const char* name, AreaEntry& entry) {
   } else {
     base.xti_file_ = File::create(xti_path.c_str(), 0);
   }
+  base.xti_path_ = xti_path;
   return 1;
 }
 
@@ -242,9 +264,10 @@ void close_area(MessageBase& base) {
       const int got = size > 0 ? file_read(xti, on_disk.data(), size) : 0;
       if (got < size || on_disk != base.xti_table_) base.xti_changed_ = true;
     }
-    file_seek(xti, 0, 0);
-    if (size > 0) file_write(xti, base.xti_table_.data(), size);
     base.xti_file_.close();
+    // The status goes back as a whole new file: a crash while it is written leaves the old
+    // status, never a part of the new one.
+    file_replace_with(base.xti_path_.c_str(), base.xti_table_.data(), size);
   }
   base.xti_table_.clear();
   base.open_entry_ = nullptr;

@@ -117,6 +117,7 @@ class MessageBase {
   File fti_file_;
   File text_file_;
   File xti_file_;
+  std::string xti_path_;  // of the open area's status file
   const AreaEntry* open_entry_ = nullptr;
   int message_count_ = 0;
   int personal_count_ = 0;

@@ -1,11 +1,16 @@
 #include "platform/os_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/dos_errors.h"
 #include "platform/dos_files.h"
@@ -18,10 +23,74 @@ int16_t last_error() {
   return dos_code_from_errno(errno);
 }
 
+// Test-only fault injection for the crash-safety tests: with KELPO_FAULT_AFTER_WRITES=N the
+// process ends at once (status kFaultExitStatus, nothing flushed or cleaned up) in its Nth
+// write to a file, after half of that write's bytes, as a crash or a kill at that moment
+// would. Unset, it costs one comparison per write.
+constexpr int kFaultExitStatus = 86;
+
+bool fault_due() {
+  static const long limit = [] {
+    const char* v = std::getenv("KELPO_FAULT_AFTER_WRITES");
+    return v && *v ? std::strtol(v, nullptr, 10) : 0L;
+  }();
+  static long writes = 0;
+  return limit > 0 && ++writes >= limit;
+}
+
+std::string& sealed_dir() {
+  static std::string dir;
+  return dir;
+}
+
+// Whether `path` lies in the sealed directory or below it, judged by where its directory
+// really is (links and "." resolved).
+bool below_sealed(const std::string& path) {
+  const std::string& sealed = sealed_dir();
+  if (sealed.empty()) return false;
+  const std::size_t slash = path.rfind('/');
+  const std::string parent = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : path.substr(0, slash);
+  char* real = realpath(parent.c_str(), nullptr);
+  if (!real) return false;
+  const std::string dir = real;
+  std::free(real);
+  return dir == sealed || (dir.size() > sealed.size() &&
+                           dir.compare(0, sealed.size(), sealed) == 0 && dir[sealed.size()] == '/');
+}
+
+// Empties and removes the directory `name` of `parent`, reaching nothing through a link.
+int16_t remove_tree_at(int parent, const char* name) {
+  const int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return last_error();
+  fchmod(fd, 0700);  // an archive may make a directory that its owner cannot empty
+  DIR* d = fdopendir(fd);
+  if (!d) {
+    ::close(fd);
+    return last_error();
+  }
+  std::vector<std::string> names;
+  while (dirent* e = readdir(d))
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+      names.emplace_back(e->d_name);
+  for (const std::string& n : names) {
+    struct stat st;
+    if (fstatat(fd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISDIR(st.st_mode))
+      remove_tree_at(fd, n.c_str());
+    else
+      unlinkat(fd, n.c_str(), 0);
+  }
+  closedir(d);
+  return unlinkat(parent, name, AT_REMOVEDIR) == 0 ? kDosOk : last_error();
+}
+
 }  // namespace
 
 int os_open(const std::string& path, int access, int16_t& error) {
   int flags = access == 1 ? O_WRONLY : access == 2 ? O_RDWR : O_RDONLY;
+  if (access != 0 && below_sealed(path)) flags |= O_NOFOLLOW;
   int fd = ::open(path.c_str(), flags | O_CLOEXEC);
   if (fd < 0) {
     error = last_error();
@@ -38,7 +107,8 @@ int os_open(const std::string& path, int access, int16_t& error) {
 }
 
 int os_create(const std::string& path, bool read_only, int16_t& error) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, read_only ? 0444 : 0666);
+  const int flags = O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | (below_sealed(path) ? O_NOFOLLOW : 0);
+  int fd = ::open(path.c_str(), flags, read_only ? 0444 : 0666);
   if (fd < 0) {
     // The name itself is what gets made, so a missing piece can only be a directory.
     error = errno == ENOENT ? kDosPathNotFound : last_error();
@@ -73,6 +143,10 @@ int64_t os_read_at(int fd, void* buffer, std::size_t count, int64_t offset, int1
 int64_t os_write_at(int fd, const void* buffer, std::size_t count, int64_t offset, int16_t& error) {
   error = kDosOk;
   auto* p = static_cast<const char*>(buffer);
+  if (fault_due()) {
+    if (pwrite(fd, p, count / 2, offset) < 0 && errno == ESPIPE) (void)!::write(fd, p, count / 2);
+    _exit(kFaultExitStatus);
+  }
   std::size_t done = 0;
   while (done < count) {
     ssize_t n = pwrite(fd, p + done, count - done, offset + static_cast<int64_t>(done));
@@ -138,14 +212,6 @@ int16_t os_unlink(const std::string& path) {
   return ::unlink(path.c_str()) == 0 ? kDosOk : last_error();
 }
 
-int16_t os_replace(const std::string& from, const std::string& to) {
-  std::string existing;
-  const std::string target =
-      resolve_existing(to, existing) == kDosOk ? existing : path_for_create(to);
-  if (::rename(from.c_str(), target.c_str()) != 0) return last_error();
-  return kDosOk;
-}
-
 int16_t os_rename(const std::string& from, const std::string& to) {
   struct stat from_st, to_st;
   if (lstat(from.c_str(), &from_st) != 0) return last_error();
@@ -166,6 +232,49 @@ int16_t os_rename(const std::string& from, const std::string& to) {
     return errno == ENOENT ? kDosPathNotFound : last_error();
   }
   return kDosOk;
+}
+
+void os_refuse_links_below(const std::string& dir) {
+  char* real = dir.empty() ? nullptr : realpath(dir.c_str(), nullptr);
+  sealed_dir() = real ? real : "";
+  std::free(real);
+}
+
+int16_t os_replace(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0 ? kDosOk : last_error();
+}
+
+int64_t os_free_space(const std::string& dir) {
+  struct statvfs fs;
+  if (statvfs(dir.empty() ? "." : dir.c_str(), &fs) != 0) return -1;
+  return static_cast<int64_t>(fs.f_bavail) * static_cast<int64_t>(fs.f_frsize);
+}
+
+int16_t os_remove_non_plain(const std::string& dir, std::vector<std::string>& removed) {
+  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return last_error();
+  DIR* d = fdopendir(fd);
+  if (!d) {
+    ::close(fd);
+    return last_error();
+  }
+  std::vector<std::string> names;
+  while (dirent* e = readdir(d))
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+      names.emplace_back(e->d_name);
+  std::sort(names.begin(), names.end());
+  int16_t error = kDosOk;
+  for (const std::string& n : names) {
+    struct stat st;
+    if (fstatat(fd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISREG(st.st_mode)) continue;
+    const int16_t e = S_ISDIR(st.st_mode)               ? remove_tree_at(fd, n.c_str())
+                      : unlinkat(fd, n.c_str(), 0) == 0 ? kDosOk
+                                                        : last_error();
+    if (e != kDosOk && error == kDosOk) error = e;
+    removed.push_back(n);
+  }
+  closedir(d);
+  return error;
 }
 
 }  // namespace kelpo

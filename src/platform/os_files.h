@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kelpo {
 
@@ -13,6 +14,11 @@ struct FileIdentity {
   uint64_t inode;
   bool operator==(const FileIdentity&) const = default;
 };
+
+// Files opened for writing or created in `dir` or below it (the work directories, which hold
+// what packets bring) are never reached through a link: a link from a packet would lead the
+// write anywhere. An empty `dir` ends this.
+void os_refuse_links_below(const std::string& dir);
 
 // `access`: 0 read, 1 write, 2 read and write. The path must already be resolved.
 // Directories are refused with "access denied", as DOS does.
@@ -36,8 +42,15 @@ int16_t os_copy_mtime(int from, int to);
 int16_t os_unlink(const std::string& path);
 // Refuses to replace an existing destination ("access denied"), as DOS does.
 int16_t os_rename(const std::string& from, const std::string& to);
-// Puts `from` in the place of `to` in one step, replacing a file there (found ignoring case):
-// a reader sees the old file or the new one, never neither.
+// Puts `from` in the place of `to` in one step, replacing whatever `to` names (both paths
+// already resolved): a reader sees either the old file or the new one.
 int16_t os_replace(const std::string& from, const std::string& to);
+
+// The bytes a user may still write on the file system of `dir`; -1 when it cannot be told.
+int64_t os_free_space(const std::string& dir);
+
+// Removes every entry of `dir` that is not a plain file: links, devices, pipes and sockets,
+// and directories with all they hold, never following a link. Their names go to `removed`.
+int16_t os_remove_non_plain(const std::string& dir, std::vector<std::string>& removed);
 
 }  // namespace kelpo

@@ -183,7 +183,10 @@ void ini_set_string(IniLine& line, const char* text) {
 
 bool ini_save(const IniFile& file, const char* path) {
   const std::string target = path ? path : file.path;
-  File h = File::create(target.c_str(), 0);
+  // Written whole under another name and then put in place: a crash leaves the old settings
+  // or the new ones, never a part.
+  const std::string fresh = replacement_path(target.c_str());
+  File h = File::create(fresh.c_str(), 0);
   if (!h) return false;
   bool ok = true;
   std::string text;
@@ -195,7 +198,10 @@ bool ini_save(const IniFile& file, const char* path) {
       ok = write_line(h.get(), text.c_str()) == 1 && ok;
     }
   }
-  return h.close() && ok;
+  ok = h.close() && ok;
+  if (ok && file_replace(fresh.c_str(), target.c_str()) == 0) return true;
+  file_delete(fresh.c_str());
+  return false;
 }
 
 void ini_free(IniFile& file) {

@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/environment.h"
+#include "platform/os_files.h"
 #include "settings/fatal.h"
 #include "settings/program_files.h"
 #include "storage/file_layer.h"
@@ -19,14 +21,57 @@ constexpr const char kSafetyMessage[] =
     "directory;about to be erased, for the safety of your system;Kelpo is going to abort at "
     "this point;Press any key please";
 
+constexpr const char* kGuardedNames[] = {"config.sys", "command.com"};
+
 bool dir_exists(const std::string& path) {
   return file_exists(path.c_str(), kAttrDirectory);
 }
 
+// The names of a message list, with bytes that are no text shown as "?" and a long list cut.
+std::string shown_names(const std::vector<std::string>& names) {
+  std::string list;
+  for (const std::string& n : names) {
+    if (list.size() > 60) {
+      list += ", ...";
+      break;
+    }
+    if (!list.empty()) list += ", ";
+    for (unsigned char c : n)
+      list += c < 0x20 || c == 0x7F || c == ';' ? '?' : static_cast<char>(c);
+  }
+  return list;
+}
+
+bool any_guarded_file() {
+  for (const char* guarded : kGuardedNames)
+    if (file_exists(guarded, 0)) return true;
+  return false;
+}
+
 }  // namespace
 
+int clean_unpacked_files() {
+  std::vector<std::string> removed;
+  os_remove_non_plain(".", removed);
+  for (const char* guarded : kGuardedNames) {
+    // One per spelling: COMMAND.COM and command.com are both there when a packet holds both.
+    char found[kNameBufferSize];
+    while (find_first(guarded, 0, found) && found[0]) {
+      if (file_delete(found) != 0) break;
+      removed.emplace_back(found);
+    }
+  }
+  if (!removed.empty()) {
+    const std::string text =
+        " Not kept from this mail packet (no plain files, or system file names): ;" +
+        shown_names(removed) + "; ;Press any key please ";
+    show_message(text.c_str());
+  }
+  return static_cast<int>(removed.size());
+}
+
 int safe_wipe(const char* mask) {
-  if (file_exists("config.sys", 0) || file_exists("command.com", 0)) {
+  if (any_guarded_file()) {
     if (screen_up()) {
       ask_choice(kSafetyMessage, nullptr, kAlertAttr);
     } else {
@@ -61,6 +106,7 @@ bool prepare_work_dirs(bool (*finish_interrupted_packing)()) {
     }
   }
   change_dir(f.program_dir);
+  if (ok) os_refuse_links_below(absolute_path(f.work_dir));
   return change_dir(f.work_dir) && ok;
 }
 

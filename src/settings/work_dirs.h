@@ -9,6 +9,12 @@ namespace kelpo {
 // number of files deleted.
 int safe_wipe(const char* mask);
 
+// Removes from the current directory, just unpacked from a packet, whatever is no plain file
+// (links, devices, directories) and the files named like those the safety check of safe_wipe
+// guards, which a packet may hold: the packet's files are only ever plain files side by side.
+// The names removed are shown in one message. Returns how many were removed.
+int clean_unpacked_files();
+
 // Makes or empties both work directories and leaves `work_dir` current. False when a
 // directory could not be made or entered. An "info" note of an interrupted reply packing in
 // the reply directory is handed to `finish_interrupted_packing` before the directory is

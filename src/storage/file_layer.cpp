@@ -346,16 +346,35 @@ int file_rename(const char* old_path, const char* new_path) {
   return 0;
 }
 
-int file_replace(const char* new_file, const char* path) {
+int file_replace(const char* new_path, const char* target) {
   clear_error();
-  std::string found;
-  int16_t error = new_file ? resolve_existing(new_file, found) : kDosFileNotFound;
-  if (!error) error = path && *path ? os_replace(found, path) : kDosPathNotFound;
+  std::string from, to;
+  int16_t error = new_path ? resolve_existing(new_path, from) : kDosFileNotFound;
+  if (!error && (!target || !*target)) error = kDosPathNotFound;
+  if (!error) {
+    if (resolve_existing(target, to) != kDosOk) to = path_for_create(target);
+    error = os_replace(from, to);
+  }
   if (error) {
     record_error(error);
     return -1;
   }
   return 0;
+}
+
+std::string replacement_path(const char* target) {
+  return std::string(target ? target : "") + ".new";
+}
+
+bool file_replace_with(const char* target, const void* bytes, int count) {
+  const std::string fresh = replacement_path(target);
+  const Handle h = file_create(fresh.c_str(), 0);
+  if (h < 0) return false;
+  bool ok = count <= 0 || file_write(h, bytes, count) == count;
+  ok = file_close(h) == 1 && ok;
+  if (ok && file_replace(fresh.c_str(), target) == 0) return true;
+  file_delete(fresh.c_str());
+  return false;
 }
 
 int file_commit(Handle h) {

@@ -4,6 +4,7 @@
 // messages; they return -1 (or 0) and leave the error in the record.
 
 #include <cstdint>
+#include <string>
 
 namespace kelpo {
 
@@ -57,8 +58,15 @@ int file_at_end(Handle h);
 int32_t file_size(const char* path);
 int file_delete(const char* path);
 int file_rename(const char* old_path, const char* new_path);
-// Renames `new_file` over `path` in one step (a kept file replaced by its complete new form).
-int file_replace(const char* new_file, const char* path);
+// Puts the finished file `new_path` in the place of `target` in one step, replacing it: a
+// kept file is written complete under another name first, so that a crash at any moment
+// leaves the old file or the new one, never a part of either.
+int file_replace(const char* new_path, const char* target);
+// The name a new copy of `target` is written under before it replaces it.
+std::string replacement_path(const char* target);
+// Writes `count` bytes as the whole new content of `target`, through a replacement. False
+// (with `target` as it was) when any step fails.
+bool file_replace_with(const char* target, const void* bytes, int count);
 int file_commit(Handle h);
 int32_t file_copy(const char* source, const char* destination);
 int32_t file_copy_bytes(Handle source, Handle destination, int32_t count);

@@ -133,7 +133,7 @@ TEST(Startup, LeftoversOfAnInterruptedRunAreWipedAndReported) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_FALSE(run.snap("menu").contains("another copy")) << run.snap("menu").text();
   // Built under a scratch name and renamed over the reply packet once made.
-  EXPECT_EQ(home.read("packed"), home.file("HOST/MYBBS.zip") + ".tmp KP000001\n");
+  EXPECT_EQ(home.read("packed"), home.file("HOST/MYBBS.zip") + ".new KP000001\n");
   EXPECT_EQ(home.read("HOST/MYBBS.zip"), "zip\n");
   EXPECT_FALSE(home.exists("works/old.pkt"));
   EXPECT_FALSE(home.exists("works/reply/KP000001"));

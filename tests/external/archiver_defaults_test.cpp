@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -290,6 +291,32 @@ TEST_F(DefaultArchivers, LzhAndRarUnpackOnly) {
     EXPECT_TRUE(test::snapshot_shows("swapped", "Other error in swapping(" + script + ")"));
     EXPECT_FALSE(fs::exists(work().file("up/R.NEW")));
   }
+}
+
+// A packet of 30,000 members comes out whole and goes back whole: the adapters look at each
+// name once and hand them on in as few runs as the system allows, so their cost grows with the
+// number of members alone.
+TEST_F(DefaultArchivers, ThirtyThousandMembersPackAndUnpackWhole) {
+  constexpr int kMembers = 30000;
+  fs::remove_all(work().file("reply"));
+  fs::create_directories(work().file("reply"));
+  for (int i = 0; i < kMembers; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "M%05d.TXT", i);
+    std::ofstream(work().file("reply/") + name) << i;
+  }
+  const std::string packet = work().file("up/MANY.ZIP");
+  ASSERT_TRUE(run_in("reply", pack_command(kArchiverZip), " " + packet + " *.*", false, false));
+  put_files("works/X", {});
+  ASSERT_TRUE(unpack_into("works/X", packet.c_str(), false, false));
+  const Files got = files_in(work().file("works/X"));
+  ASSERT_EQ(got.size(), static_cast<std::size_t>(kMembers));
+  EXPECT_EQ(got.at("M00000.TXT"), "0");
+  EXPECT_EQ(got.at("M29999.TXT"), "29999");
+  ASSERT_TRUE(run_in("works/X", update_command(kArchiverZip), " " + packet, false, false));
+  put_files("works/X", {});
+  ASSERT_TRUE(unpack_into("works/X", packet.c_str(), false, false));
+  EXPECT_EQ(files_in(work().file("works/X")).size(), static_cast<std::size_t>(kMembers));
 }
 
 TEST_F(DefaultArchivers, UnpackedNamesStayInTheDirectory) {

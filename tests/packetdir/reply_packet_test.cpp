@@ -282,7 +282,7 @@ TEST_F(ReplyPacketTest, BluewavePacketHoldsTheIndexAndTheTextsItNames) {
   const std::string index = dir_.read("works/reply/MYBBS.upl");
   ASSERT_TRUE(p.pack_replies());
   EXPECT_TRUE(fs::is_empty(reply("")));
-  EXPECT_FALSE(fs::exists(packet_path(kPacketBluewave) + ".tmp"));
+  EXPECT_FALSE(fs::exists(packet_path(kPacketBluewave) + ".new"));
   EXPECT_EQ(unzip(packet_path(kPacketBluewave)),
             (std::set<std::string>{"MYBBS.upl", "KP000001", "KP000002"}));
   EXPECT_EQ(unpacked("MYBBS.upl"), index);
@@ -379,7 +379,7 @@ TEST_F(ReplyPacketTest, FailedPackingKeepsTheOldPacketAndEveryReply) {
     EXPECT_TRUE(find_snapshot("failed")->contains("They are kept and offered again"))
         << find_snapshot("failed")->text();
     EXPECT_EQ(test::read_file(packet_path(c.kind)), old_packet);
-    EXPECT_FALSE(fs::exists(packet_path(c.kind) + ".tmp"));
+    EXPECT_FALSE(fs::exists(packet_path(c.kind) + ".new"));
     for (const char* f : c.left) EXPECT_TRUE(fs::exists(reply(f))) << f;
 
     // The next visit takes the replies over as they are and packs them once the archiver works.

@@ -293,6 +293,40 @@ TEST_F(MessageBaseTest, DamagedFileSetLoadsWhatItCan) {
   EXPECT_EQ(nothing.header().fti_record_length, kFtiRecordSize);
 }
 
+// A hostile area index: tens of thousands of areas each claiming 65,535 messages over a header
+// file of three. The counts are held to what the header file holds, so the totals cannot
+// overflow and an area's status table stays the size of the messages there are.
+TEST_F(MessageBaseTest, AreaCountsAreHeldToTheHeaderFile) {
+  FileSet set;
+  set.area("1", "First", 3);
+  const std::string dir = set.write();
+  std::string mix;
+  for (int i = 0; i < 40000; ++i) {
+    MixRecord m;
+    u4ncpy(m.area_number, std::to_string(i % 1000).c_str(), sizeof m.area_number);
+    m.total_messages = 65535;
+    m.personal_messages = 65535;
+    m.fti_offset = static_cast<uint32_t>((i % 4) * kFtiRecordSize);
+    uint8_t b[kMixRecordMinSize];
+    mix_record_to_bytes(m, std::span<uint8_t>(b, kMixRecordMinSize));
+    mix.append(reinterpret_cast<char*>(b), kMixRecordMinSize);
+  }
+  set.dir.write("PACK.MIX", mix);
+  MessageBase base;
+  ASSERT_EQ(load(base, dir), 1);
+  EXPECT_EQ(base.message_count(), 3);
+  EXPECT_LE(base.personal_count(), 3);
+  ASSERT_EQ(base.area_count(), 30000);  // the areas starting past the last header hold none
+  for (const AreaEntry& e : base.areas()) {
+    EXPECT_EQ(e.total, 3 - e.fti_offset / kFtiRecordSize);
+    EXPECT_LE(e.personal, e.total);
+  }
+  ASSERT_EQ(open_area(base, "PACK", base.areas()[0]), 1);
+  EXPECT_EQ(base.xti_table_size(), 3 * 2);
+  close_area(base);
+  EXPECT_EQ(fs::file_size(dir + "/PACK.XTI"), 3u * 2);
+}
+
 TEST_F(MessageBaseTest, FailedOpeningLeavesTheBaseEmpty) {
   PacketHome h(kPacketBluewave);
   test::write_file(h.download() + "/BROKEN.MO1", "not an archive");

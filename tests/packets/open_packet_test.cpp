@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -22,6 +23,11 @@ namespace {
 namespace fs = std::filesystem;
 using test::PacketHome;
 using test::path_exists;
+
+std::string to_upper_copy(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
 
 std::vector<std::string> files_of(const std::string& dir) {
   std::vector<std::string> names;
@@ -158,6 +164,46 @@ TEST(OpenPacket, WorkDirectoryHoldingSystemFilesIsNeverEmptied) {
       ::testing::ExitedWithCode(1), "");
   EXPECT_EQ(test::read_file(h.work("MO1/keep.txt")), "mine");
   EXPECT_TRUE(path_exists(h.work("MO1/command.com")));
+}
+
+// A packet may hold links (to a file outside the home, to a device), a directory and the
+// names the work directory's safety check stops at. Whatever the unpack command, they are
+// gone, with a message, before the conversion writes there; nothing outside is touched and the
+// directory is emptied again at the next opening.
+TEST(OpenPacket, WhatIsNoPlainFileOrASystemNameIsRemovedAtUnpacking) {
+  for (const char* unpacker : {"", "unzip -o -j"}) {
+    SCOPED_TRACE(unpacker);
+    PacketHome h(kPacketQwk);
+    if (*unpacker) u4ncpy(config().UNZIP, unpacker, sizeof config().UNZIP);
+    test::TempDir outside;
+    outside.write("victim.txt", "keep me");
+    Unzipped u;
+    ASSERT_TRUE(
+        h.generate({"--kind", "qwk", "--name", "MYBBS", "--no-zip", "--out", u.dir.path()}));
+    fs::create_symlink(outside.file("victim.txt"), u.file("MYBBS.inf"));
+    fs::create_symlink("/dev/zero", u.file("newfiles.dat"));
+    u.dir.write("COMMAND.COM", "x");
+    u.dir.write("config.SYS", "x");
+    std::vector<std::string> names = files_of(u.dir.path());
+    std::vector<std::string> args = {"-qjy", h.download() + "/MYBBS.QWK"};
+    for (const std::string& n : names) args.push_back(u.file(n));
+    ASSERT_EQ(test::run_program_for_test("/usr/bin/zip", args, {}, u.dir.path(), 60).status, 0);
+
+    start_scripted_screen("<snap removed>x");
+    ASSERT_EQ(open_into(h, "MYBBS.QWK", "QWK"), kOpenDone);
+    ASSERT_NE(find_snapshot("removed"), nullptr);
+    EXPECT_TRUE(find_snapshot("removed")->contains("Not kept from this mail packet"))
+        << find_snapshot("removed")->text();
+    EXPECT_EQ(test::read_file(outside.file("victim.txt")), "keep me");
+    for (const auto& e : fs::directory_iterator(h.work("QWK"))) {
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(e.path()))) << e.path();
+      EXPECT_NE(to_upper_copy(e.path().filename().string()), "COMMAND.COM");
+      EXPECT_NE(to_upper_copy(e.path().filename().string()), "CONFIG.SYS");
+    }
+    EXPECT_GT(fs::file_size(h.work("QWK/MYBBS.inf")), 0u);
+    start_scripted_screen("x");
+    EXPECT_EQ(open_into(h, "MYBBS.QWK", "QWK"), kOpenDone);
+  }
 }
 
 // A truncated messages.dat and a header claiming far more blocks than the file holds still

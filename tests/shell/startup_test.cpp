@@ -187,13 +187,13 @@ TEST_F(HomeTest, InfoNoteRepacksTheRepliesIntoTheReplyPacket) {
     } catch (const ScriptEnded&) {
       FAIL() << "the replay stopped at a message:\n" << screen_text();
     }
-    EXPECT_EQ(home_.read("args"), packet + ".tmp\nKP000001\nMYBBS.UPL\nold-packet-left\n");
+    EXPECT_EQ(home_.read("args"), packet + ".new\nKP000001\nMYBBS.UPL\nold-packet-left\n");
     if (fail) {
       // Nothing is lost: the old packet, the replies and the note all wait for the next start.
       EXPECT_EQ(home_.read("HOST/MYBBS.zip"), "old packet");
       EXPECT_TRUE(fs::exists(reply("info")));
       EXPECT_TRUE(fs::exists(reply("KP000001")));
-      EXPECT_FALSE(fs::exists(packet + ".tmp"));
+      EXPECT_FALSE(fs::exists(packet + ".new"));
     } else {
       EXPECT_EQ(home_.read("HOST/MYBBS.zip"), "new\n");
       EXPECT_TRUE(fs::is_empty(reply()));

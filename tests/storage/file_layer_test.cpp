@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os_files.h"
 #include "support/temp_dir.h"
 
 namespace kelpo {
@@ -308,6 +309,33 @@ TEST_F(FileLayer, CopyOntoAFullDiskLeavesNoDestination) {
   EXPECT_EQ(file_error_code(), 39);
   EXPECT_FALSE(fs::exists(fs::symlink_status(dir_.file("full.txt"))));
   EXPECT_TRUE(fs::is_character_file("/dev/full"));
+}
+
+// Below the sealed directory a write never goes through a link; elsewhere links are followed
+// as before. A replacement puts the new file in the old one's place in one step.
+TEST_F(FileLayer, WritesBelowTheSealedDirectoryNeverFollowALink) {
+  test::TempDir outside;
+  outside.write("victim.txt", "keep me");
+  fs::create_directories(dir_.file("works/sub"));
+  fs::create_symlink(outside.file("victim.txt"), dir_.file("works/sub/link.txt"));
+  fs::create_symlink(outside.file("victim.txt"), dir_.file("free.txt"));
+  os_refuse_links_below(dir_.file("works"));
+  EXPECT_LT(file_create(dir_.file("works/sub/link.txt").c_str(), 0), 0);
+  EXPECT_LT(file_open(dir_.file("works/sub/link.txt").c_str(), kOpenReadWrite), 0);
+  const Handle read = file_open(dir_.file("works/sub/link.txt").c_str(), kOpenRead);
+  EXPECT_GE(read, 0);
+  file_close(read);
+  EXPECT_EQ(outside.read("victim.txt"), "keep me");
+  const Handle free = file_open(dir_.file("free.txt").c_str(), kOpenReadWrite);
+  EXPECT_GE(free, 0);
+  file_close(free);
+  os_refuse_links_below("");
+
+  dir_.write("kept.txt", "old");
+  dir_.write("kept.txt.new", "new");
+  EXPECT_EQ(file_replace(dir_.file("kept.txt.new").c_str(), dir_.file("KEPT.TXT").c_str()), 0);
+  EXPECT_EQ(dir_.read("kept.txt"), "new");
+  EXPECT_FALSE(fs::exists(dir_.file("kept.txt.new")));
 }
 
 TEST_F(FileLayer, CopyBytesTakesWhatTheSourceHasLeft) {

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 
 #include <chrono>
 #include <filesystem>
@@ -136,6 +137,16 @@ std::string KelpoHome::read(const std::string& name) const {
 
 bool KelpoHome::exists(const std::string& name) const {
   return fs::exists(file(name));
+}
+
+bool KelpoHome::set_setting(const std::string& key, const std::string& value) const {
+  std::string ini = read("kelpo.ini");
+  const std::size_t at = ini.find("\n" + key + "=");
+  if (at == std::string::npos) return false;
+  const std::size_t end = std::min(ini.find('\r', at + 1), ini.find('\n', at + 1));
+  ini.replace(at + 1, end - at - 1, key + "=" + value);
+  write("kelpo.ini", ini);
+  return true;
 }
 
 Session KelpoHome::run(const std::string& script, const std::vector<std::string>& args,

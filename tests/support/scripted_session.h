@@ -51,6 +51,9 @@ class KelpoHome {
   void write(const std::string& name, const std::string& bytes) const;
   std::string read(const std::string& name) const;
   bool exists(const std::string& name) const;
+  // Gives `key` of kelpo.ini the value as it is written there (quotes included); false when
+  // the settings have no such key.
+  bool set_setting(const std::string& key, const std::string& value) const;
 
   // Runs KELPO_BINARY with KELPO_HOME set to this home, `args`, no standard input and the
   // key script; waits at most the time limit.
