@@ -23,6 +23,8 @@ for variant in "plain:--areas 2 --messages 2" "all:--areas 2 --messages 3 --all 
   "$gen" --kind qwk --out "$work/q-$name" --no-zip "${opts[@]}" >/dev/null
   "$gen" --kind bluewave --out "$work/b-$name" --no-zip "${opts[@]}" >/dev/null
   seed qwk_control "$name" <"$work/q-$name/CONTROL.DAT"
+  { cat "$work/q-$name/CONTROL.DAT"; printf '%s' "$sep"; cat "$work/q-$name/MESSAGES.DAT"; } |
+    seed qwk_packet "$name"
   # Two bytes of message limit (none), then messages.dat.
   { printf '\0\0'; cat "$work/q-$name/MESSAGES.DAT"; } | seed qwk_messages "$name"
   b=$work/b-$name
@@ -114,3 +116,33 @@ printf '\0\0\xff\xff%s' "$msg" | seed rfc_header plain
 head -c 186 "$work/b-plain/DEMO.FTI" >"$work/head.fti"
 { printf '\0\0\x20\0%s%s' 'Subject: part' "$sep"; cat "$work/head.fti"; printf '%s%s' "$sep" "$msg"; } |
   seed rfc_header digest
+
+# A reply index of the upload layout naming two texts (and one missing), then the two texts.
+mkdir -p corpus/reply_index
+python3 - <<'PY'
+import struct
+def text(s, w):
+    return s.encode()[:w - 1].ljust(w, b'\0')
+h = bytearray(256)
+h[10:30] = bytes((c - 10) & 0xFF for c in text('Kelpo 1.20', 20))
+h[30], h[31] = 1, 20
+h[32:112] = text('Kelpo test', 80)
+struct.pack_into('<HH', h, 112, 256, 320)
+h[116:160] = text('Demo User', 44)
+h[160:204] = text('Demo', 44)
+h[204:220] = text('Kelpo', 16)
+def rec(to, subject, flags, stamp, reply_to, name, area):
+    r = bytearray(320)
+    r[0:36] = text('Demo User', 36)
+    r[36:72] = text(to, 36)
+    r[72:144] = text(subject, 72)
+    struct.pack_into('<HHII', r, 152, flags, 0, stamp, reply_to)
+    r[164:177] = text(name, 13)
+    r[177:198] = text(area, 21)
+    return bytes(r)
+index = bytes(h) + rec('Sam Sysop', 'Hello', 0, 820500000, 12, 'qwkmsg.1', '1') + \
+    rec('All', 'Private', 1, 820500100, 0, 'qwkmsg.2', '2') + rec('All', 'Gone', 0, 0, 0, 'missing.txt', '3')
+sep = b'#@KELPO-FILE@#'
+open('corpus/reply_index/two', 'wb').write(index + sep + b'First line\r\nSecond line\r\n' + sep + b'A note\nwithout CR')
+open('corpus/reply_index/header-only', 'wb').write(bytes(h))
+PY
