@@ -3,7 +3,7 @@
 # As root it uses apt-get; otherwise it names the packages to install and stops.
 set -euo pipefail
 
-# package:probe pairs; a probe is a command or a file that the package provides
+# package:probe pairs; a probe is a command or a file (pattern) that the package provides
 needs=(
   "g++:g++"
   "cmake:cmake"
@@ -22,13 +22,20 @@ needs=(
   "mpack:munpack"
   "ncurses-term:/usr/share/terminfo/x/xterm-256color"
 )
+# KELPO_DEPS=fuzz adds what tools/run-fuzz.sh needs: clang and its libFuzzer runtime.
+if [[ ${KELPO_DEPS:-} == fuzz ]]; then
+  needs+=(
+    "clang:clang++"
+    "libclang-rt-14-dev:/usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a"
+  )
+fi
 
 missing=()
 for pair in "${needs[@]}"; do
   pkg=${pair%%:*}
   probe=${pair#*:}
   if [[ $probe == /* ]]; then
-    [[ -e $probe ]] || missing+=("$pkg")
+    compgen -G "$probe" >/dev/null || missing+=("$pkg")
   else
     command -v "$probe" >/dev/null 2>&1 || missing+=("$pkg")
   fi
