@@ -6,11 +6,13 @@
 #include <string>
 
 #include "packets/bluewave_records.h"
+#include "packets/bulletin.h"
 #include "packets/message_base.h"
 #include "reader/area_config_list.h"
 #include "reader/message_list_window.h"
 #include "reader/packet_new_files.h"
 #include "reader/packet_reader.h"
+#include "settings/config_record.h"
 #include "settings/identity.h"
 #include "tui/prompts.h"
 #include "tui/shell_hooks.h"
@@ -76,6 +78,8 @@ KeyHandling AreaListWindow::handle_key(KeyCode key) {
       show_packet_new_files(reader_->base());
       return KeyHandling::kHandled;
     case 'B':
+      show_bulletins(reader_->base().bulletin_masks(), status_attr(config()));
+      return KeyHandling::kHandled;
     case 'S':
       not_available_yet();
       return KeyHandling::kHandled;
