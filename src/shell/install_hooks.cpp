@@ -16,13 +16,15 @@ namespace kelpo {
 namespace {
 
 // Replies go to the host visit's reply packet; a host without an information file has none.
-bool store_in_host_packet(const StoredReply& reply, bool rewrite) {
+ReplyPacket* host_packet_or_say_so() {
   ReplyPacket* packet = host_reply_packet();
-  if (!packet) {
-    show_message("This host has no information file:;the reply cannot be stored");
-    return false;
-  }
-  return rewrite ? packet->write_reply(reply) : packet->append_reply(reply);
+  if (!packet) show_message("This host has no information file:;no reply can be stored");
+  return packet;
+}
+
+bool store_in_host_packet(const StoredReply& reply, bool rewrite) {
+  ReplyPacket* packet = host_packet_or_say_so();
+  return packet && (rewrite ? packet->write_reply(reply) : packet->append_reply(reply));
 }
 
 }  // namespace
@@ -41,6 +43,11 @@ void install_shell_hooks() {
   }});
   set_compose_hook(compose_for_reader);
   set_reply_store({
+      .open =
+          [] {
+            ReplyPacket* packet = host_packet_or_say_so();
+            return packet && packet->ensure_open();
+          },
       .append = [](const StoredReply& reply) { return store_in_host_packet(reply, false); },
       .write = [](const StoredReply& reply) { return store_in_host_packet(reply, true); },
   });

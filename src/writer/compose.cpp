@@ -225,8 +225,9 @@ bool area_of_record(const ReplyRecord& r, AreaInfo& out, int kind) {
 std::string follow_up_references(const std::string& references, const std::string& message_id,
                                  std::size_t size) {
   std::string result = references;
-  // A folded header line: the identifiers stay one field.
-  if (!result.empty()) result += "\n ";
+  // A folded header line: the identifiers stay one field. Without a Message-Id nothing is
+  // added, so that the references are not dropped as an incomplete identifier.
+  if (!result.empty() && !message_id.empty()) result += "\n ";
   result += message_id;
   if (size > 0 && result.size() > size - 1) result.resize(size - 1);
   if (!result.empty() && result.back() != '>') {
@@ -261,6 +262,7 @@ bool compose(ReplyRecord* prepared, const ComposeOptions& options) {
   const int kind = cfg.packet_type;
   const std::string& reply_dir = program_files().reply_work_dir;
   ComposeOptions opts = options;
+  if (!prepared && !open_reply_store()) return false;
   AreaInfo area;
   ReplyRecord fresh;
   if (!prepared) {
@@ -340,6 +342,7 @@ bool compose(ReplyRecord* prepared, const ComposeOptions& options) {
 
 bool prepare_reply(const ReplySource& source, const PrepareOptions& options) {
   if (!source.header) return compose(nullptr, {.import = options.import});
+  if (!open_reply_store()) return false;
   const ConfigRecord& cfg = config();
   const int kind = cfg.packet_type;
   const FtiRecord& src = *source.header;

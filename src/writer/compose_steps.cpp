@@ -21,11 +21,16 @@ const ReplyStore& reply_store() {
   return store_hooks;
 }
 
-bool outbox_store(const ReplyRecord& record) {
-  if (!store_hooks.append) {
+bool open_reply_store() {
+  if (!store_hooks.open || !store_hooks.append) {
     show_message("No reply packet is open: the message cannot be stored");
     return false;
   }
+  return store_hooks.open();
+}
+
+bool outbox_store(const ReplyRecord& record) {
+  if (!open_reply_store()) return false;
   return store_hooks.append(stored_reply_of(record, config().packet_type));
 }
 

@@ -21,6 +21,9 @@ namespace kelpo {
 // (the reply packet lives above the writer). Each answers false, after telling the user, when
 // the reply was not stored.
 struct ReplyStore {
+  // Readies the reply directory before a message file is made there: its first use unpacks
+  // the replies of an earlier visit into it (and empties it first).
+  std::function<bool()> open;
   std::function<bool(const StoredReply&)> append;
   std::function<bool(const StoredReply&)> write;  // rewrites the current record
 };
@@ -31,6 +34,9 @@ const ReplyStore& reply_store();
 // Bluewave and QWK the record's Internet address is what the outbox shows for a gateway reply.
 // False when it was not stored (no store installed says so).
 bool outbox_store(const ReplyRecord& record);
+// The reply directory is ready for a new message file; false, after telling the user, when
+// no message can be stored.
+bool open_reply_store();
 
 // Appends a signature block of `signature_path` (the template's "Signature") to the open
 // message file; nothing when the path names no file.
