@@ -194,8 +194,9 @@ KeyCode run_header_form(ReplyRecord& r, const AreaInfo& area, MailKind kind, boo
   return fidonet_form(r, area, options, hooks);
 }
 
-// A new record for the area: the user's name (or alias), "ALL" where echo mail goes.
-ReplyRecord new_record(const AreaInfo& area, int kind) {
+}  // namespace
+
+ReplyRecord new_message_record(const AreaInfo& area, int kind) {
   ReplyRecord r;
   const InfHeader& host = host_area_list().header();
   u4ncpy(r.from, (area.area_flags & kAreaAlias) ? host.alias_name : host.login_name, sizeof r.from);
@@ -209,6 +210,8 @@ ReplyRecord new_record(const AreaInfo& area, int kind) {
   }
   return r;
 }
+
+namespace {
 
 // The record's area by its tag; when the list no longer has it, the user picks one.
 bool area_of_record(const ReplyRecord& r, AreaInfo& out, int kind) {
@@ -267,7 +270,7 @@ bool compose(ReplyRecord* prepared, const ComposeOptions& options) {
   ReplyRecord fresh;
   if (!prepared) {
     if (!pick_area(area, kind)) return false;
-    fresh = new_record(area, kind);
+    fresh = new_message_record(area, kind);
     if (kind == kPacketSoup) {
       const KeyCode k = ask_choice(" Sent as : M) Mail , N) News, Q) Quit", "MNQ", kAlertAttr);
       if (k == 'Q' || k == key::kEsc) return false;

@@ -48,6 +48,11 @@ bool compose(ReplyRecord* record, const ComposeOptions& options = {});
 struct ComposeRequest;
 bool compose_for_reader(const ComposeRequest& request);
 
+// A new message's record for the area: the user's login name (its alias where the area wants
+// one), the area's tag and number, private unless the area is public only; Bluewave and QWK
+// echo mail goes to "ALL", and QWK mail is never private.
+ReplyRecord new_message_record(const AreaInfo& area, int packet_kind);
+
 // The kind of Fidonet message, asked where the area allows several; kQuit ends composing.
 enum class MailKind { kEcho, kNetmail, kInternet, kQuit };
 MailKind choose_mail_kind(const AreaInfo& area, int packet_kind);

@@ -22,6 +22,7 @@
 #include "support/temp_dir.h"
 #include "text/text_utils.h"
 #include "tui/screen_script.h"
+#include "writer/batch_import.h"
 #include "writer/compose_steps.h"
 #include "writer/message_file.h"
 #include "writer/stored_reply.h"
@@ -417,6 +418,55 @@ TEST_F(ComposeTest, ImportCopiesThePickedFile) {
   ASSERT_TRUE(compose(nullptr, {.import = true}));
   EXPECT_TRUE(snap("pick").contains("body")) << snap("pick").text();
   EXPECT_EQ(stored_text(), "Imported body\r\n");
+}
+
+TEST(BatchImport, MessagesSplitAtSubjectLines) {
+  const std::vector<BatchMessage> m = split_batch_messages(
+      "Before the first\r\n"
+      "  #SUBJ:   One\r\n"
+      "#to: Somebody\r\n"
+      "first body\n"
+      "#subj:Two\n"
+      "#Subj: Three\n"
+      "third body\n"
+      "last line without end");
+  ASSERT_EQ(m.size(), 3u);
+  EXPECT_EQ(m[0].subject, "One");
+  EXPECT_EQ(m[0].text, "Before the first\r\nfirst body\r\n");
+  EXPECT_EQ(m[1].subject, "Two");
+  EXPECT_EQ(m[1].text, "");
+  EXPECT_EQ(m[2].subject, "Three");
+  EXPECT_EQ(m[2].text, "third body\r\nlast line without end\r\n");
+  EXPECT_TRUE(split_batch_messages("").empty());
+  EXPECT_EQ(split_batch_messages("#subj: " + std::string(100, 'x'))[0].subject.size(), 89u);
+  EXPECT_EQ(split_batch_messages("no subject at all\n")[0].subject, "");
+}
+
+// Three "#subj:" messages become three replies with the form's header and their own subjects;
+// a message without one takes the form's.
+TEST_F(ComposeTest, BatchImportAddsOneReplyPerMessage) {
+  fs::create_directories(dir_.file("start"));
+  dir_.write("start/batch.txt",
+             "Intro\r\n#subj: First\r\nOne\r\n#subj: Second\r\nTwo\r\n#subj: Third\r\nThree\r\n");
+  set_start_dir(dir_.file("start"));
+  start_scripted_screen("<Home><Down><Enter><Enter><Enter><Enter>Batch<Enter><End><Enter>");
+  EXPECT_EQ(batch_import(), 3);
+  ASSERT_EQ(stored_.size(), 3u);
+  const char* subjects[] = {"First", "Second", "Third"};
+  const char* texts[] = {"Intro\r\nOne\r\n", "Two\r\n", "Three\r\n"};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_STREQ(stored_[i].subject, subjects[i]);
+    EXPECT_STREQ(stored_[i].to, "ALL");
+    EXPECT_STREQ(stored_[i].area_tag, "ECHO2");
+    EXPECT_EQ(dir_.read(std::string("works/reply/") + stored_[i].text_file), texts[i]);
+  }
+
+  dir_.write("start/batch.txt", "No subject here\r\n");
+  start_scripted_screen("<Home><Down><Enter><Enter><Enter><Enter>Batch<Enter><End><Enter>");
+  EXPECT_EQ(batch_import(), 1);
+  EXPECT_STREQ(stored_.back().subject, "Batch");
+  start_scripted_screen("<Esc>");
+  EXPECT_EQ(batch_import(), 0);
 }
 
 }  // namespace
