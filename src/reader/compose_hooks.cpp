@@ -14,20 +14,25 @@ namespace kelpo {
 
 namespace {
 
-ComposeHook compose_hook;
+// Installed during static initialisation in the tests: a function-local object is built
+// before its first use, whatever the order of the translation units.
+ComposeHook& compose_hook() {
+  static ComposeHook hook;
+  return hook;
+}
 
 }  // namespace
 
 void set_compose_hook(ComposeHook hook) {
-  compose_hook = std::move(hook);
+  compose_hook() = std::move(hook);
 }
 
 bool compose_message(const ComposeRequest& request) {
-  if (!compose_hook) {
+  if (!compose_hook()) {
     not_available_yet();
     return false;
   }
-  return compose_hook(request);
+  return compose_hook()(request);
 }
 
 bool compose_from_message(MessageBase& base, uint32_t header_offset, ComposeAction action) {

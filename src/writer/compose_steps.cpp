@@ -9,29 +9,34 @@ namespace kelpo {
 
 namespace {
 
-ReplyStore store_hooks;
+// Installed during static initialisation in the tests: a function-local object is built
+// before its first use, whatever the order of the translation units.
+ReplyStore& store_hooks() {
+  static ReplyStore store;
+  return store;
+}
 
 }  // namespace
 
 void set_reply_store(ReplyStore store) {
-  store_hooks = std::move(store);
+  store_hooks() = std::move(store);
 }
 
 const ReplyStore& reply_store() {
-  return store_hooks;
+  return store_hooks();
 }
 
 bool open_reply_store() {
-  if (!store_hooks.open || !store_hooks.append) {
+  if (!store_hooks().open || !store_hooks().append) {
     show_message("No reply packet is open: the message cannot be stored");
     return false;
   }
-  return store_hooks.open();
+  return store_hooks().open();
 }
 
 bool outbox_store(const ReplyRecord& record) {
   if (!open_reply_store()) return false;
-  return store_hooks.append(stored_reply_of(record, config().packet_type));
+  return store_hooks().append(stored_reply_of(record, config().packet_type));
 }
 
 void append_signature(Handle message_file, MacroContext& macros, const char* signature_path) {

@@ -14,6 +14,7 @@
 
 #include "packets/area_info_file.h"
 #include "reader/area_config_list.h"
+#include "reader/rfc_header_reader.h"
 #include "settings/config_record.h"
 #include "settings/identity.h"
 #include "settings/program_files.h"
@@ -418,6 +419,53 @@ TEST_F(ComposeTest, ImportCopiesThePickedFile) {
   ASSERT_TRUE(compose(nullptr, {.import = true}));
   EXPECT_TRUE(snap("pick").contains("body")) << snap("pick").text();
   EXPECT_EQ(stored_text(), "Imported body\r\n");
+}
+
+// Internet mail answers the reply address with the source's Cc; a SOUP news follow-up takes
+// its newsgroups and references. Both are stored with their header texts.
+TEST_F(ComposeTest, InternetReplyAndSoupFollowUpTakeTheirHeaders) {
+  const std::string text =
+      "From: Bob Brown <bob@example.com>\n"
+      "Reply-To: list@example.com\n"
+      "CC: carol@example.com\n"
+      "Message-Id: <m1@example.com>\n"
+      "Newsgroups: comp.misc\n"
+      "References: <r0@example.com>\n"
+      "\n"
+      "Can we meet at noon?\n";
+  const AreaInfo first = area(0);
+  for (int kind : {kPacketInternet, kPacketSoup}) {
+    SCOPED_TRACE(kind);
+    stored_.clear();
+    config().packet_type = static_cast<int16_t>(kind);
+    source_.origin_zone = static_cast<uint16_t>(text.find("\n\n") + 2);
+    source_.origin_net = kind == kPacketSoup ? kRfcNews : 0;
+    RfcHeaderReader headers;
+    headers.set(text.data(), text.size(), source_.origin_zone);
+    ReplySource s = reply_source(first);
+    s.text = text.c_str();
+    s.length = text.size();
+    s.headers = &headers;
+    // Internet: no area list; quoting declined; the mail form's seven fields. SOUP: News;
+    // the news form's six fields.
+    start_scripted_screen(kind == kPacketInternet
+                              ? "n<Enter><Enter><Enter><Enter><Enter><Enter><Enter>"
+                              : "ny<Enter><Enter><Enter><Enter><Enter><Enter>");
+    ASSERT_TRUE(prepare_reply(s));
+    ASSERT_EQ(stored_.size(), 1u);
+    const ReplyRecord r = reply_record_of(stored_[0], kind);
+    EXPECT_STREQ(r.subject, "Re: Lunch");
+    if (kind == kPacketInternet) {
+      EXPECT_STREQ(r.internet_address, "bob@example.com");
+      EXPECT_STREQ(r.cc, "carol@example.com");
+      EXPECT_STREQ(r.in_reply_to, "<m1@example.com>");
+      EXPECT_STREQ(r.newsgroups, "");
+    } else {
+      EXPECT_STREQ(r.newsgroups, "comp.misc");
+      EXPECT_STREQ(r.references, "<r0@example.com>\n <m1@example.com>");
+      EXPECT_STREQ(r.in_reply_to, "");
+    }
+  }
 }
 
 TEST(BatchImport, MessagesSplitAtSubjectLines) {
