@@ -115,6 +115,37 @@ TEST(FollowUp, ReferencesFoldedAndIncompleteIdentifiersDropped) {
     EXPECT_EQ(follow_up_references(c.refs, c.id, 256), c.expected) << c.refs << " " << c.id;
 }
 
+TEST(MailKind, QuestionsByPacketAndArea) {
+  const ConfigRecord saved = config();
+  AreaInfo echo, net;
+  echo.area_flags = kAreaEcho | kAreaPosting;
+  net.area_flags = kAreaNetmail | kAreaPosting;
+  const struct {
+    int kind;
+    const AreaInfo* area;
+    const char* keys;
+    MailKind expected;
+  } cases[] = {
+      {kPacketQwk, &echo, "e", MailKind::kEcho},
+      {kPacketQwk, &echo, "ny", MailKind::kNetmail},
+      {kPacketQwk, &echo, "nn", MailKind::kQuit},
+      {kPacketQwk, &echo, "iy", MailKind::kInternet},
+      {kPacketQwk, &echo, "<Esc>", MailKind::kQuit},
+      {kPacketBluewave, &echo, "", MailKind::kEcho},  // nothing asked
+      {kPacketBluewave, &net, "i", MailKind::kInternet},
+      {kPacketBluewave, &net, "q", MailKind::kQuit},
+      {kPacketBluewave, &net, "<Esc>", MailKind::kNetmail},
+      {kPacketInternet, &net, "", MailKind::kEcho},
+  };
+  config().qwk_expert_mode = 0;
+  for (const auto& c : cases) {
+    start_scripted_screen(c.keys);
+    EXPECT_EQ(choose_mail_kind(*c.area, c.kind), c.expected) << c.kind << " " << c.keys;
+    EXPECT_TRUE(script_exhausted()) << c.keys;
+  }
+  config() = saved;
+}
+
 // --- the message file ---
 
 class MessageFileTest : public ::testing::Test {
