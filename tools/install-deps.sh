@@ -21,6 +21,7 @@ needs=(
   "tmux:tmux"
   "mpack:munpack"
   "ncurses-term:/usr/share/terminfo/x/xterm-256color"
+  "vim-tiny:vi"
 )
 # KELPO_DEPS=fuzz adds what tools/run-fuzz.sh needs: clang and its libFuzzer runtime.
 if [[ ${KELPO_DEPS:-} == fuzz ]]; then

@@ -22,6 +22,7 @@
 #include "tui/row_list_window.h"
 #include "tui/saved_screen.h"
 #include "tui/text_viewer.h"
+#include "writer/compose.h"
 
 namespace kelpo {
 
@@ -281,7 +282,7 @@ void view_new_messages() {
 
 void import_new_messages() {
   if (!need_packet()) return;
-  not_available_yet();  // a new message from a file
+  compose(nullptr, {.import = true});
 }
 
 }  // namespace kelpo

@@ -1,12 +1,33 @@
 #include "shell/install_hooks.h"
 
+#include "packetdir/host_reply_packet.h"
 #include "packetdir/packet_list.h"
+#include "reader/compose_hooks.h"
 #include "shell/commands.h"
 #include "shell/frame.h"
 #include "shell/host_visit.h"
+#include "tui/prompts.h"
 #include "tui/shell_hooks.h"
+#include "writer/compose.h"
+#include "writer/compose_steps.h"
 
 namespace kelpo {
+
+namespace {
+
+// Replies go to the host visit's reply packet; a host without an information file has none.
+ReplyPacket* host_packet_or_say_so() {
+  ReplyPacket* packet = host_reply_packet();
+  if (!packet) show_message("This host has no information file:;no reply can be stored");
+  return packet;
+}
+
+bool store_in_host_packet(const StoredReply& reply, bool rewrite) {
+  ReplyPacket* packet = host_packet_or_say_so();
+  return packet && (rewrite ? packet->write_reply(reply) : packet->append_reply(reply));
+}
+
+}  // namespace
 
 void install_shell_hooks() {
   set_shell_hooks({
@@ -20,6 +41,16 @@ void install_shell_hooks() {
   set_packet_list_hooks({.packet_opened = [] {
     if (!host_information_loaded() && load_host_information()) reply_packet_check();
   }});
+  set_compose_hook(compose_for_reader);
+  set_reply_store({
+      .open =
+          [] {
+            ReplyPacket* packet = host_packet_or_say_so();
+            return packet && packet->ensure_open();
+          },
+      .append = [](const StoredReply& reply) { return store_in_host_packet(reply, false); },
+      .write = [](const StoredReply& reply) { return store_in_host_packet(reply, true); },
+  });
 }
 
 }  // namespace kelpo
