@@ -7,6 +7,7 @@
 #include <string>
 
 #include "packets/message_base.h"
+#include "reader/capture_hooks.h"
 #include "settings/config_record.h"
 #include "settings/identity.h"
 #include "settings/program_files.h"
@@ -359,8 +360,19 @@ KeyHandling MessageViewer::view_key(KeyCode key) {
       return over_view([] { not_available_yet(); });
     case 'T':
       if (!tagline_file_in_use()) return KeyHandling::kHandled;
-      return over_view([] { not_available_yet(); });
+      return over_view([this] {
+        if (capture_hooks().tagline)
+          capture_hooks().tagline(*this);
+        else
+          not_available_yet();
+      });
     case 'A':
+      return over_view([this] {
+        if (capture_hooks().address)
+          capture_hooks().address(*this);
+        else
+          not_available_yet();
+      });
     case 'D':
     case 'E':
     case 'I':
