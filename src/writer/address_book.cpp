@@ -5,11 +5,11 @@
 
 #include "settings/config_record.h"
 #include "settings/program_files.h"
+#include "settings/settings.h"
 #include "text/text_utils.h"
 #include "tui/form.h"
 #include "tui/prompts.h"
 #include "tui/saved_screen.h"
-#include "writer/fidonet_address.h"
 #include "writer/kept_text_file.h"
 
 namespace kelpo {
@@ -62,7 +62,7 @@ AddressEntry split_address_line(const char* line) {
   if (star) e.fido_address = address_after(star, '$', kAddressFidoMax);
   if (dollar) e.internet_address = address_after(dollar, '*', kAddressInternetMax);
   if (!e.fido_address.empty() && e.internet_address.empty())
-    e.internet_address = fidonet_to_internet(e.fido_address.c_str(), e.name.c_str());
+    e.internet_address = fidonet_internet_address(e.fido_address.c_str(), e.name.c_str());
   return e;
 }
 

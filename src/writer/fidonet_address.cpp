@@ -1,9 +1,6 @@
 #include "writer/fidonet_address.h"
 
-#include <cctype>
 #include <cstdio>
-
-#include "text/text_utils.h"
 
 namespace kelpo {
 
@@ -62,26 +59,6 @@ std::string format_fidonet_address(const FidonetAddress& a) {
   else
     std::snprintf(text, sizeof text, "%u:%u/%u", a.zone, a.net, a.node);
   return text;
-}
-
-std::string fidonet_to_internet(const char* fidonet_address, const char* name) {
-  std::string local;
-  for (const char* p = name ? name : ""; *p;) {
-    while (*p == ' ' || *p == '\t') ++p;
-    if (!*p) break;
-    if (!local.empty()) local += '.';
-    for (; *p && *p != ' ' && *p != '\t'; ++p)
-      local += static_cast<char>(to_lower_char(static_cast<unsigned char>(*p)));
-  }
-  const FidonetAddress a = parse_fidonet_address(fidonet_address);
-  char host[80];
-  if (a.point)
-    std::snprintf(host, sizeof host, "p%u.f%u.n%u.z%u", a.point, a.node, a.net, a.zone);
-  else
-    std::snprintf(host, sizeof host, "f%u.n%u.z%u", a.node, a.net, a.zone);
-  std::string out = local + "@" + host + kFidonetGatewayDomain;
-  if (out.size() > kMadeInternetAddressMax) out.resize(kMadeInternetAddressMax);
-  return out;
 }
 
 }  // namespace kelpo

@@ -1,6 +1,5 @@
 #pragma once
-// Fidonet addresses as the writing side reads and writes them ("zone:net/node.point"), and
-// the Internet address of a Fidonet user behind the Internet gateway.
+// Fidonet addresses as the writing side reads and writes them ("zone:net/node.point").
 
 #include <cstdint>
 #include <string>
@@ -21,12 +20,7 @@ FidonetAddress parse_fidonet_address(const char* text);
 // "zone:net/node", and ".point" when the point is not 0.
 std::string format_fidonet_address(const FidonetAddress& address);
 
-// The domain of the Fidonet-to-Internet gateway: the usual FidoNet Internet domain.
-inline constexpr char kFidonetGatewayDomain[] = ".fidonet.org";
-inline constexpr std::size_t kMadeInternetAddressMax = 99;
-
-// "first.last@p<point>.f<node>.n<net>.z<zone>.fidonet.org": the name trimmed, in lower case,
-// its words joined by "."; the point part only when it is not 0. At most 99 characters.
-std::string fidonet_to_internet(const char* fidonet_address, const char* name);
+// The Internet address made from a Fidonet address and a name is
+// fidonet_internet_address (settings/settings.h).
 
 }  // namespace kelpo
