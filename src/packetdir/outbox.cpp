@@ -23,7 +23,11 @@ constexpr char kStatus[] =
     " ~F1~ - Help, ~Enter~ - View, ^E - New Message, ~I/B~ - Import Message, ^K - Kill, ~Esc~ ";
 constexpr int kGatewayAddressMax = 72;
 
-OutboxHooks hooks;
+// Made on first use: the hooks may be installed from another file's static initialiser.
+OutboxHooks& installed_hooks() {
+  static OutboxHooks h;
+  return h;
+}
 
 std::string field(const char* text, std::size_t size) {
   return std::string(text, strnlen(text, size));
@@ -42,11 +46,11 @@ std::string line_of(char c, std::size_t n = 79) {
 }  // namespace
 
 void set_outbox_hooks(OutboxHooks h) {
-  hooks = std::move(h);
+  installed_hooks() = std::move(h);
 }
 
 const OutboxHooks& outbox_hooks() {
-  return hooks;
+  return installed_hooks();
 }
 
 std::string reply_date_text(uint32_t stamp) {
@@ -180,11 +184,11 @@ std::string Outbox::area_description(const char* tag) {
 void Outbox::show() {
   if (!packet_.ensure_open()) return;
   if (packet_.reply_count() == 0) {
-    if (!hooks.compose_new) {
+    if (!outbox_hooks().compose_new) {
       not_available_yet();
       return;
     }
-    if (!hooks.compose_new() || packet_.reply_count() == 0) return;
+    if (!outbox_hooks().compose_new() || packet_.reply_count() == 0) return;
   }
   SavedScreen screen;
   place();
@@ -252,7 +256,7 @@ KeyHandling Outbox::handle_key(KeyCode key) {
       return KeyHandling::kHandled;
     case 'E':
     case 'I': {
-      const auto& compose = k == 'E' ? hooks.compose_new : hooks.import_new;
+      const auto& compose = k == 'E' ? outbox_hooks().compose_new : outbox_hooks().import_new;
       if (!compose) {
         not_available_yet();
         return KeyHandling::kHandled;
@@ -265,11 +269,11 @@ KeyHandling Outbox::handle_key(KeyCode key) {
       return KeyHandling::kHandled;
     }
     case 'B':
-      if (!hooks.batch_import) {
+      if (!outbox_hooks().batch_import) {
         not_available_yet();
         return KeyHandling::kHandled;
       }
-      if (hooks.batch_import() > 0) {
+      if (outbox_hooks().batch_import() > 0) {
         refresh_count(packet_.reply_count() - 1);
         redraw();
       }
