@@ -7,6 +7,7 @@
 #include <string>
 
 #include "packets/message_base.h"
+#include "reader/capture_hooks.h"
 #include "reader/compose_hooks.h"
 #include "settings/config_record.h"
 #include "settings/identity.h"
@@ -328,10 +329,10 @@ bool MessageViewer::write_message(KeyCode key) {
   }
   const AreaInfo where = area();
   ComposeRequest request;
-  request.action = reply          ? ComposeAction::kReply
-                   : key == 'F'   ? ComposeAction::kForward
-                   : key == 'I'   ? ComposeAction::kImport
-                                  : ComposeAction::kNewMessage;
+  request.action = reply        ? ComposeAction::kReply
+                   : key == 'F' ? ComposeAction::kForward
+                   : key == 'I' ? ComposeAction::kImport
+                                : ComposeAction::kNewMessage;
   request.source = &header_;
   request.area = &where;
   if (reply || key == 'F') {
@@ -392,7 +393,19 @@ KeyHandling MessageViewer::view_key(KeyCode key) {
       return over_view([] { not_available_yet(); });
     case 'T':
       if (!tagline_file_in_use()) return KeyHandling::kHandled;
-      return over_view([] { not_available_yet(); });
+      return over_view([this] {
+        if (capture_hooks().tagline)
+          capture_hooks().tagline(*this);
+        else
+          not_available_yet();
+      });
+    case 'A':
+      return over_view([this] {
+        if (capture_hooks().address)
+          capture_hooks().address(*this);
+        else
+          not_available_yet();
+      });
     case 'E':
     case 'I':
     case 'F':
@@ -405,7 +418,6 @@ KeyHandling MessageViewer::view_key(KeyCode key) {
         restore_view_screen();
       }
       return KeyHandling::kHandled;
-    case 'A':
     case 'D':
     case 'P':
     case 'V':

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "external/runner.h"
+#include "packetdir/outbox.h"
 #include "platform/environment.h"
 #include "platform/process.h"
 #include "settings/config_record.h"
@@ -22,7 +23,9 @@
 #include "tui/row_list_window.h"
 #include "tui/saved_screen.h"
 #include "tui/text_viewer.h"
+#include "writer/address_book.h"
 #include "writer/compose.h"
+#include "writer/taglines.h"
 
 namespace kelpo {
 
@@ -104,7 +107,19 @@ void quick_menu_choice(int index) {
     case 9:
       view_manual();
       break;
-    default:  // the outbox, the folders, the address book and the taglines
+    case 1:
+      view_sent_replies();
+      break;
+    case 4:
+      view_address_book();
+      break;
+    case 5:
+      edit_address_book_file();
+      break;
+    case 6:
+      view_taglines();
+      break;
+    default:  // the Mail-Received folders
       not_available_yet();
       break;
   }
@@ -209,6 +224,14 @@ void edit_signature() {
   edit_with_editor(path.c_str());
 }
 
+void edit_address_book_file() {
+  edit_address_book([](const char* path) { edit_with_editor(path); });
+}
+
+void edit_tagline_file() {
+  edit_taglines([](const char* path) { edit_with_editor(path); });
+}
+
 void edit_groups() {
   edit_program_file(program_files().groups_file, "help.grp",
                     [] { reload_run_list(RunList::kGroups); });
@@ -277,7 +300,14 @@ void choose_outgoing_export_file() {
 
 void view_new_messages() {
   if (!need_packet()) return;
-  not_available_yet();  // the reply list
+  run_outbox();
+}
+
+void view_sent_replies() {
+  if (outbox_hooks().sent_folder_list)
+    outbox_hooks().sent_folder_list();
+  else
+    not_available_yet();
 }
 
 void import_new_messages() {

@@ -1,15 +1,20 @@
 #include "shell/install_hooks.h"
 
 #include "packetdir/host_reply_packet.h"
+#include "packetdir/outbox.h"
 #include "packetdir/packet_list.h"
+#include "reader/capture_hooks.h"
 #include "reader/compose_hooks.h"
 #include "shell/commands.h"
 #include "shell/frame.h"
 #include "shell/host_visit.h"
+#include "shell/print_file.h"
 #include "tui/prompts.h"
 #include "tui/shell_hooks.h"
+#include "writer/batch_import.h"
 #include "writer/compose.h"
 #include "writer/compose_steps.h"
+#include "writer/viewer_capture.h"
 
 namespace kelpo {
 
@@ -38,6 +43,13 @@ void install_shell_hooks() {
       .view_acronyms = view_acronyms,
       .draw_frame = draw_frame,
   });
+  set_capture_hooks({.tagline = capture_tagline_from, .address = capture_address_from});
+  OutboxHooks outbox;
+  outbox.print_file = print_file;
+  outbox.compose_new = [] { return compose(nullptr); };
+  outbox.import_new = [] { return compose(nullptr, {.import = true}); };
+  outbox.batch_import = batch_import;
+  set_outbox_hooks(outbox);
   set_packet_list_hooks({.packet_opened = [] {
     if (!host_information_loaded() && load_host_information()) reply_packet_check();
   }});

@@ -3,7 +3,10 @@
 #include "settings/config_record.h"
 #include "tui/prompts.h"
 #include "tui/shell_hooks.h"
+#include "writer/address_book.h"
+#include "writer/signatures.h"
 #include "writer/stored_reply.h"
+#include "writer/taglines.h"
 
 namespace kelpo {
 
@@ -40,22 +43,18 @@ bool outbox_store(const ReplyRecord& record) {
 }
 
 void append_signature(Handle message_file, MacroContext& macros, const char* signature_path) {
-  // The signature lists come with their own part.
-  (void)message_file;
-  (void)macros;
-  (void)signature_path;
+  append_signature_block(message_file, macros, signature_path);
 }
 
 void tagline_step(const char* message_path, MacroContext& macros) {
-  // The tagline list and manager come with their own part.
-  (void)message_path;
-  (void)macros;
+  tagline_step(std::string(message_path), macros,
+               {.packet_kind = config().packet_type, .disabled = taglines_disabled()});
 }
 
 HeaderFormHooks header_form_hooks() {
   HeaderFormHooks hooks;
   hooks.help = [](const char* topic) { shell_view_help_topic(topic, " Help "); };
-  // No address book yet: the forms answer F9 with "not available yet".
+  hooks.address_book = pick_address;
   return hooks;
 }
 

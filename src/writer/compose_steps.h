@@ -2,9 +2,8 @@
 // The steps of composing that other parts of the writer fill in, each one call, and the store
 // that takes a finished message (the reply packet of the host visit, installed from above).
 //
-// Until their parts exist the signature and tagline steps add nothing, and F9 in a header form
-// tells the user the address book is not available yet; none of them is in the way of storing
-// a reply.
+// A signature or tagline the user leaves with Esc adds nothing; neither is ever in the way of
+// storing a reply.
 
 #include <functional>
 #include <optional>

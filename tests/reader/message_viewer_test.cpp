@@ -531,10 +531,12 @@ TEST_F(MessageViewerTest, StatusLineFollowsTheTaglineFile) {
   const std::string saved_home = program_files().program_dir;
   derive_program_files(p.dir.path() + "/");
   p.dir.write("kelpo.tag", "A saying\r\n");
-  view(p, "<snap v>t<snap t><Esc><Esc>");
+  // T takes the line under the bar, from the column chosen, into the tagline file.
+  view(p, "<snap v>t<Enter><Enter><Esc>");
   derive_program_files(saved_home);
   EXPECT_NE(find_snapshot("v")->row(24).find("T-Tagl"), std::string::npos);
-  EXPECT_TRUE(find_snapshot("t")->contains("This function is not available yet"));
+  EXPECT_NE(p.dir.read("kelpo.tag").find("A saying\r\nText"), std::string::npos)
+      << p.dir.read("kelpo.tag");
 }
 
 TEST(TextPageView, PlainTextAndTheChoosingBar) {
