@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "external/runner.h"
+#include "folders/folder_views.h"
 #include "platform/environment.h"
 #include "platform/process.h"
 #include "settings/config_record.h"
@@ -103,7 +104,13 @@ void quick_menu_choice(int index) {
     case 9:
       view_manual();
       break;
-    default:  // the outbox, the folders, the address book and the taglines
+    case 2:
+      view_local_inbox();
+      break;
+    case 3:
+      view_global_inbox();
+      break;
+    default:  // the outbox, the address book and the taglines
       not_available_yet();
       break;
   }
@@ -282,6 +289,14 @@ void view_new_messages() {
 void import_new_messages() {
   if (!need_packet()) return;
   not_available_yet();  // a new message from a file
+}
+
+void view_local_inbox() {
+  view_received_folder(ReceivedFolderChoice::kLocal, folder_status_text());
+}
+
+void view_global_inbox() {
+  view_received_folder(ReceivedFolderChoice::kGlobal, folder_status_text());
 }
 
 }  // namespace kelpo

@@ -51,5 +51,8 @@ void choose_outgoing_export_file();
 // both need the reply packet.
 void view_new_messages();
 void import_new_messages();
+// View/Reply-to Inbox - Local and - Global: the visit's Mail-Received folders.
+void view_local_inbox();
+void view_global_inbox();
 
 }  // namespace kelpo

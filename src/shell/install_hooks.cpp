@@ -1,5 +1,6 @@
 #include "shell/install_hooks.h"
 
+#include "folders/visit_folders.h"
 #include "packetdir/packet_list.h"
 #include "shell/commands.h"
 #include "shell/frame.h"
@@ -17,6 +18,7 @@ void install_shell_hooks() {
       .view_acronyms = view_acronyms,
       .draw_frame = draw_frame,
   });
+  install_folder_hooks();
   set_packet_list_hooks({.packet_opened = [] {
     if (!host_information_loaded() && load_host_information()) reply_packet_check();
   }});

@@ -197,8 +197,8 @@ MenuBarSet packet_menu_bar_set() {
        close_all_packets_menu, dos_shell},
       {view_new_messages, import_new_messages,
        not_available_yet,   // View OutBox
-       not_available_yet,   // View/Reply-to Inbox - Local
-       not_available_yet},  // View/Reply-to Inbox - Global
+       view_local_inbox,    // View/Reply-to Inbox - Local
+       view_global_inbox},  // View/Reply-to Inbox - Global
       {offline_configuration, edit_file_requests,
        not_available_yet,   // View address book
        not_available_yet},  // Edit address book
