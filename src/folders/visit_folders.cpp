@@ -19,7 +19,9 @@ struct VisitFolders {
   std::string dir;
 };
 
-VisitFolders folders;
+// Never destroyed: a visit closes its folders at its end, and the file layer they use may be
+// gone when static objects are torn down.
+VisitFolders& folders = *new VisitFolders;
 
 bool exists(const std::string& path) {
   return file_exists(path.c_str(), 0);

@@ -130,8 +130,10 @@ bool move_replies_to_sent(const std::string& reply_packet) {
   const ConfigRecord& c = config();
   bool moved = false;
   message_box("Unpacking replies", kNoticeAttr);
-  if (unpack_into(tmp.c_str(), reply_packet.c_str(), c.Swap_on_Archive != 0, c.is_redirect != 0) &&
-      change_dir(tmp)) {
+  // A packet the archiver cannot take has been reported by the unpacking.
+  const bool unpacked =
+      unpack_into(tmp.c_str(), reply_packet.c_str(), c.Swap_on_Archive != 0, c.is_redirect != 0);
+  if (unpacked && change_dir(tmp)) {
     // The unpacked names never lead out of the scratch directory.
     clean_unpacked_files();
     char id[9] = {};
@@ -141,7 +143,7 @@ bool move_replies_to_sent(const std::string& reply_packet) {
     change_dir(saved);
   }
   remove_dir(tmp);
-  if (!moved)
+  if (unpacked && !moved)
     show_message(("Not every reply of;" + reply_packet +
                   ";could be kept in the MAIL-SENT folder: the packet is left as it is")
                      .c_str());
