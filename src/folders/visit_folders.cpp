@@ -41,6 +41,15 @@ std::unique_ptr<RecordFile> open_one(FolderLayout layout, const std::string& nam
   return folder;
 }
 
+// No record and no text: the index is at most a header and the text file is empty or missing.
+bool holds_nothing(const RecordFile& folder, const std::string& name) {
+  const RecordLayout& f = folder.format();
+  const std::string text = name + "." + f.text_extension;
+  const int32_t index_size = file_size((name + "." + f.index_extension).c_str());
+  return index_size >= 0 && index_size <= f.header_length &&
+         (!exists(text) || file_size(text.c_str()) == 0);
+}
+
 }  // namespace
 
 std::string open_or_create_folder(RecordFile& folder, const std::string& name,
@@ -61,7 +70,11 @@ std::string open_or_create_folder(RecordFile& folder, const std::string& name,
     std::snprintf(message, sizeof message, "The folder %s can not be created", index.c_str());
     return message;
   }
-  if (!rf_open(folder, name, entry_check_for(folder.layout()))) {
+  if (!rf_open(folder, name, entry_check_for(folder.layout())) && holds_nothing(folder, name)) {
+    // A folder a killed run was creating holds no record yet: it is made again.
+    if (rf_create(folder, name, description)) return "";
+  }
+  if (!folder.is_open()) {
     // Never created anew over what is there: the user's messages may still be in it.
     std::snprintf(message, sizeof message, "The folder %s can not be opened;it is left as it is",
                   index.c_str());
