@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "external/runner.h"
+#include "folders/folder_views.h"
 #include "packetdir/outbox.h"
 #include "platform/environment.h"
 #include "platform/process.h"
@@ -119,8 +120,13 @@ void quick_menu_choice(int index) {
     case 6:
       view_taglines();
       break;
-    default:  // the Mail-Received folders
-      not_available_yet();
+    case 2:
+      view_local_inbox();
+      break;
+    case 3:
+      view_global_inbox();
+      break;
+    default:
       break;
   }
 }
@@ -304,15 +310,20 @@ void view_new_messages() {
 }
 
 void view_sent_replies() {
-  if (outbox_hooks().sent_folder_list)
-    outbox_hooks().sent_folder_list();
-  else
-    not_available_yet();
+  view_sent_folder(folder_status_text());
 }
 
 void import_new_messages() {
   if (!need_packet()) return;
   compose(nullptr, {.import = true});
+}
+
+void view_local_inbox() {
+  view_received_folder(ReceivedFolderChoice::kLocal, folder_status_text());
+}
+
+void view_global_inbox() {
+  view_received_folder(ReceivedFolderChoice::kGlobal, folder_status_text());
 }
 
 }  // namespace kelpo

@@ -56,5 +56,8 @@ void view_new_messages();
 void import_new_messages();
 // View OutBox: the replies that went out, in the Mail-Sent folder.
 void view_sent_replies();
+// View/Reply-to Inbox - Local and - Global: the visit's Mail-Received folders.
+void view_local_inbox();
+void view_global_inbox();
 
 }  // namespace kelpo

@@ -1,5 +1,7 @@
 #include "shell/install_hooks.h"
 
+#include "folders/folder_views.h"
+#include "folders/visit_folders.h"
 #include "packetdir/host_reply_packet.h"
 #include "packetdir/outbox.h"
 #include "packetdir/packet_list.h"
@@ -43,12 +45,15 @@ void install_shell_hooks() {
       .view_acronyms = view_acronyms,
       .draw_frame = draw_frame,
   });
+  install_folder_hooks();
   set_capture_hooks({.tagline = capture_tagline_from, .address = capture_address_from});
   OutboxHooks outbox;
   outbox.print_file = print_file;
   outbox.compose_new = [] { return compose(nullptr); };
   outbox.import_new = [] { return compose(nullptr, {.import = true}); };
   outbox.batch_import = batch_import;
+  outbox.sent_folder_list = [] { view_sent_folder(folder_status_text()); };
+  outbox.sent_folder = visit_sent_folder;
   set_outbox_hooks(outbox);
   set_packet_list_hooks({.packet_opened = [] {
     if (!host_information_loaded() && load_host_information()) reply_packet_check();

@@ -193,9 +193,8 @@ MenuBarSet packet_menu_bar_set() {
   set.handlers = {
       {[] { open_packet_menu(0); }, [] { open_packet_menu(1); }, close_packet_menu,
        close_all_packets_menu, dos_shell},
-      {view_new_messages, import_new_messages, view_sent_replies,
-       not_available_yet,   // View/Reply-to Inbox - Local
-       not_available_yet},  // View/Reply-to Inbox - Global
+      {view_new_messages, import_new_messages, view_sent_replies, view_local_inbox,
+       view_global_inbox},
       {offline_configuration, edit_file_requests, view_address_book, edit_address_book_file},
       {show_about, view_taglines, edit_tagline_file, view_acronyms},
       {view_read_me, view_manual, view_faq, view_help_me, view_whats_new},
