@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "packets/group_rules.h"
 #include "settings/config_record.h"
 #include "settings/formats.h"
 #include "settings/program_files.h"
@@ -66,6 +67,7 @@ void install_menu_key_hook() {
 
 void register_shell_run_lists() {
   register_run_list(RunList::kHostFormats, {[] { load_formats(); }, free_formats});
+  register_run_list(RunList::kGroups, {load_groups_file, free_groups_file});
   register_run_list(RunList::kMenus, {build_menu_sets, free_menu_sets});
   // A missing or damaged library is no reason to stop: each help request says so.
   register_run_list(RunList::kHelpFile,
