@@ -161,7 +161,8 @@ int16_t open_packet(const char* packet_dir, const char* work_dir, const char* pa
 
   if (ok) {
     const ConvertResult converted = convert_packet_dir(
-        kind, name, c, {.start = [&scan] { scan.show(); }, .step = [&scan] { scan.step(); }});
+        kind, name, c,
+        {.start = [&scan] { scan.show(); }, .step = [&scan] { scan.step(); }, .notice = {}});
     scan.hide();
     if (converted != ConvertResult::kDone) {
       show_message(convert_failure_message(converted, kind).c_str());

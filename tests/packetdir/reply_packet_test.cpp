@@ -575,5 +575,56 @@ TEST_F(ReplyPacketTest, MovedRepliesAreKeptInTheSentFolder) {
   release_host_reply_packet();
 }
 
+// An Internet or SOUP reply: the recipient's address, and for news the newsgroups.
+bool add_internet(ReplyPacket& p, const test::TempDir& dir, const std::string& text_file,
+                  const std::string& subject, const std::string& to, const std::string& groups) {
+  if (!p.ensure_open()) return false;
+  dir.write("works/reply/" + text_file, "Text of " + subject + "\n");
+  StoredReply r;
+  u4ncpy(r.from, "John Doe", sizeof r.from);
+  u4ncpy(r.subject, subject.c_str(), sizeof r.subject);
+  u4ncpy(r.text_file, text_file.c_str(), sizeof r.text_file);
+  u4ncpy(r.internet_address, to.c_str(), sizeof r.internet_address);
+  std::memcpy(r.internet_texts + 580, groups.data(), groups.size());
+  return p.append_reply(r);
+}
+
+TEST_F(ReplyPacketTest, SoupVisitLeavesRepliesForUploadAndTheOutbox) {
+  ReplyPacket p(setup(kPacketSoup));
+  ASSERT_TRUE(add_internet(p, dir_, "KP000001", "Mail", "sam@example.org", ""));
+  ASSERT_TRUE(add_internet(p, dir_, "KP000002", "News", "kim@example.org", "comp.mail.misc"));
+  ASSERT_TRUE(p.close_reply_index());
+  ASSERT_TRUE(p.pack_replies());
+  EXPECT_TRUE(fs::is_empty(reply("")));
+  EXPECT_EQ(unzip(dir_.file("upload/MYBBS.rep")),
+            (std::set<std::string>{"REPLIES", "RNEWS.MSG", "RMAIL.MSG"}));
+  EXPECT_NE(unpacked("RNEWS.MSG").find("Subject: News"), std::string::npos);
+  EXPECT_NE(unpacked("RMAIL.MSG").find("To: sam@example.org"), std::string::npos);
+  const std::set<std::string> outbox = unzip(packet_path(kPacketSoup));
+  EXPECT_TRUE(outbox.count("MYBBS.upl") && outbox.count("KP000001") && outbox.count("KP000002"));
+  EXPECT_FALSE(outbox.count("REPLIES"));
+}
+
+TEST_F(ReplyPacketTest, InternetVisitWritesTheOutgoingMailFile) {
+  for (bool compress : {false, true}) {
+    SCOPED_TRACE(compress);
+    config().Compress_Internet_Replies = compress;
+    ReplyPacket p(setup(kPacketInternet));
+    ASSERT_TRUE(add_internet(p, dir_, "KP000001", "Hello", "sam@example.org", ""));
+    ASSERT_TRUE(p.close_reply_index());
+    ASSERT_TRUE(p.pack_replies());
+    std::string mail = dir_.read("upload/MYBBS.TXT");
+    if (compress) {
+      EXPECT_FALSE(fs::exists(dir_.file("upload/MYBBS.TXT")));
+      EXPECT_EQ(unzip(dir_.file("upload/MYBBS.INT")), (std::set<std::string>{"MYBBS.TXT"}));
+      mail = unpacked("MYBBS.TXT");
+    }
+    EXPECT_NE(mail.find("To: sam@example.org\nSubject: Hello\n"), std::string::npos);
+    EXPECT_NE(mail.find("Text of Hello\n$KELPO$\n"), std::string::npos);
+    EXPECT_TRUE(unzip(packet_path(kPacketInternet)).count("MYBBS.upl"));
+    fs::remove(packet_path(kPacketInternet));
+  }
+}
+
 }  // namespace
 }  // namespace kelpo
