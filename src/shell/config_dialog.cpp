@@ -78,12 +78,12 @@ enum class ListKey { kLeft, kRight, kEnter, kEsc };
 
 class ConfigDialog {
  public:
-  explicit ConfigDialog(ConfigCopy& copy);
+  explicit ConfigDialog(ConfigRecord& copy);
   void run();
 
  private:
-  ConfigRecord& record() { return copy_.record; }
-  void status(const char* text) { status_line(text, status_attr(copy_.record)); }
+  ConfigRecord& record() { return copy_; }
+  void status(const char* text) { status_line(text, status_attr(copy_)); }
   void help(const char* topic, const char* status_text) {
     view_help_topic(topic, " Help");
     status(status_text);
@@ -113,15 +113,21 @@ class ConfigDialog {
   void run_colours();
   void draw_colours();
 
-  ConfigCopy& copy_;
+  // A form field and the text it was made with.
+  struct FormField {
+    FieldPtr field;
+    std::string shown;
+  };
+
+  ConfigRecord& copy_;
   const std::vector<ConfigCategory>& categories_;
   Menu category_menu_;
-  std::vector<std::vector<FieldPtr>> fields_;  // per category; empty but for forms
-  std::vector<Menu> switch_menus_;             // per category; unused but for switch lists
+  std::vector<std::vector<FormField>> fields_;  // per category; empty but for forms
+  std::vector<Menu> switch_menus_;              // per category; unused but for switch lists
   Menu colour_menu_;
 };
 
-ConfigDialog::ConfigDialog(ConfigCopy& copy)
+ConfigDialog::ConfigDialog(ConfigRecord& copy)
     : copy_(copy),
       categories_(config_categories()),
       fields_(categories_.size()),
@@ -261,11 +267,16 @@ void ConfigDialog::run() {
 
 // Each field takes one character more than its setting holds, so that a value typed past the
 // end is noticed and told, not cut without a word.
+FieldPtr make_field(const ConfigField& spec, const std::string& text, int capacity) {
+  return FieldPtr(field_create(spec.row + 1, kFieldColumn, text.c_str(), kFieldAttr, capacity + 1,
+                               kFieldPicture));
+}
+
 void ConfigDialog::build_form(int category) {
   for (const ConfigField& f : categories_[category].fields) {
-    const TextRef t = f.text(copy_);
-    fields_[category].emplace_back(
-        field_create(f.row + 1, kFieldColumn, t.text, kFieldAttr, t.capacity() + 1, kFieldPicture));
+    std::string text = value_text(f.value, record());
+    FieldPtr field = make_field(f, text, value_capacity(f.value, record()));
+    fields_[category].push_back({std::move(field), std::move(text)});
   }
 }
 
@@ -274,37 +285,40 @@ void ConfigDialog::draw_form(int category) {
   const ConfigCategory& cat = categories_[category];
   for (std::size_t i = 0; i < cat.fields.size(); ++i) {
     put_text(cat.fields[i].row, kFieldColumn, cat.fields[i].label, kLabelAttr);
-    if (EntryField* f = fields_[category][i].get()) field_display(f);
+    if (EntryField* f = fields_[category][i].field.get()) field_display(f);
   }
 }
 
 bool ConfigDialog::accept_field(int category, int index, bool in_form) {
-  EntryField* f = fields_[category][index].get();
+  FormField& form_field = fields_[category][index];
+  EntryField* f = form_field.field.get();
   if (!f) return true;
   const ConfigField& spec = categories_[category].fields[index];
-  const TextRef t = spec.text(copy_);
-  if (f->length > t.capacity()) {
-    f->text[t.capacity()] = ' ';
-    f->length = t.capacity();
+  const int capacity = value_capacity(spec.value, record());
+  if (f->length > capacity) {
+    f->text[capacity] = ' ';
+    f->length = capacity;
     field_end(f);
     field_display(f);
     char text[120];
     std::snprintf(text, sizeof text, "%s holds at most %d character%s: the rest is not kept",
-                  spec.label, t.capacity(), t.capacity() == 1 ? "" : "s");
+                  spec.label, capacity, capacity == 1 ? "" : "s");
     show_message(text);
     return false;
   }
   if (!spec.check) return true;
-  const std::string value = field_value(f);
-  const char* refusal = spec.check(value.c_str());
+  const char* refusal = spec.check(field_value(f).c_str());
   if (!refusal) return true;
   if (in_form) {
     field_home(f);  // what is typed next replaces the refused value
   } else {
     // Left with Esc or Up: the value last accepted comes back.
-    fields_[category][index].reset(
-        field_create(f->row, f->column, t.text, kFieldAttr, t.capacity() + 1, kFieldPicture));
-    if (fields_[category][index]) field_display(fields_[category][index].get());
+    form_field.field = make_field(spec, value_text(spec.value, record()), capacity);
+    if (form_field.field) {
+      field_display(form_field.field.get());
+      // Shown as it is now in the record, so stored only when edited again.
+      form_field.shown = value_text(spec.value, record());
+    }
   }
   show_message(refusal);
   return false;
@@ -313,16 +327,18 @@ bool ConfigDialog::accept_field(int category, int index, bool in_form) {
 void ConfigDialog::store_fields(int category) {
   const ConfigCategory& cat = categories_[category];
   for (std::size_t i = 0; i < cat.fields.size(); ++i) {
-    const EntryField* f = fields_[category][i].get();
-    if (!f) continue;
-    const TextRef t = cat.fields[i].text(copy_);
-    u4ncpy(t.text, field_value(f).c_str(), static_cast<std::size_t>(t.size));
+    FormField& form_field = fields_[category][i];
+    if (!form_field.field) continue;
+    const std::string text = field_value(form_field.field.get());
+    if (text == form_field.shown) continue;
+    take_value_text(cat.fields[i].value, text.c_str(), record());
+    form_field.shown = text;
   }
 }
 
 void ConfigDialog::run_form(int category) {
   std::vector<EntryField*> fields;
-  for (FieldPtr& f : fields_[category]) fields.push_back(f.get());
+  for (FormField& f : fields_[category]) fields.push_back(f.field.get());
   const char* topic = categories_[category].help_topic;
   status(kFormStatus);
   const FormHandler special = [&](KeyCode k, int, EntryField**) {
@@ -386,15 +402,18 @@ void ConfigDialog::run_colours() {
 
 }  // namespace
 
-void run_config_dialog(ConfigCopy& copy) {
+void run_config_dialog(ConfigRecord& copy) {
   ConfigDialog dialog(copy);
   dialog.run();
 }
 
 void configure() {
-  ConfigCopy copy = make_config_copy(config());
+  ConfigRecord copy = config();
   run_config_dialog(copy);
-  config() = take_config_copy(copy);
+  text_upper(copy.Incoming_Export_File, copy.incoming_export_upper);
+  text_upper(copy.Outgoing_Export_File, copy.outgoing_export_upper);
+  // There is no cancel: the edits are in force whether or not they are saved.
+  config() = copy;
   set_use_del_as_esc(config().Use_Del_As_Esc != 0);
   char question[300];
   std::snprintf(question, sizeof question, "Save the changes to %s",

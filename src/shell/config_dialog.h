@@ -10,7 +10,9 @@ namespace kelpo {
 // settings in force (there is no cancel) and asks whether to write them into the settings file.
 void configure();
 
-// The dialog alone, until Quit or Esc in the category list; `copy` holds what was edited.
-void run_config_dialog(ConfigCopy& copy);
+// The dialog alone, until Quit or Esc in the category list, on `copy`, which holds what was
+// edited when it returns. A converted field left as it was shown keeps its value, so a number
+// wider than its field survives.
+void run_config_dialog(ConfigRecord& copy);
 
 }  // namespace kelpo

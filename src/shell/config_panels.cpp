@@ -1,7 +1,7 @@
 #include "shell/config_panels.h"
 
 #include <cstdio>
-#include <cstring>
+#include <limits>
 #include <string>
 
 #include "external/archivers.h"
@@ -13,26 +13,11 @@ namespace {
 
 using R = ConfigRecord;
 
-template <std::size_t N>
-void put_number(char (&out)[N], long value) {
-  char digits[24];
-  std::snprintf(digits, sizeof digits, "%ld", value);
-  u4ncpy(out, digits, N);
-}
-
-void put_flag(char (&out)[2], Bool16 value) {
-  out[0] = value ? 'Y' : 'N';
-  out[1] = '\0';
-}
-
-// Only a capital Y means yes.
-Bool16 flag_of(const char* text) {
-  return text[0] == 'Y' ? 1 : 0;
-}
-
-int16_t int16_of(const char* text) {
-  const int32_t n = text_to_number(text);
-  return static_cast<int16_t>(n < INT16_MIN ? INT16_MIN : n > INT16_MAX ? INT16_MAX : n);
+template <typename T>
+T clamped(int32_t n) {
+  return static_cast<T>(n < std::numeric_limits<T>::min()   ? std::numeric_limits<T>::min()
+                        : n > std::numeric_limits<T>::max() ? std::numeric_limits<T>::max()
+                                                            : n);
 }
 
 // The archiver table has seven entries; the digits 7 to 9 would name none of them (the
@@ -48,8 +33,7 @@ const char* check_archiver(const char* value) {
   return n >= 0 && n < kArchiverCount ? nullptr : message.c_str();
 }
 
-#define KELPO_TEXT(field) [](ConfigCopy& c) { return text_ref(c.record.field); }
-#define KELPO_CONVERTED(field) [](ConfigCopy& c) { return text_ref(c.texts.field); }
+#define KELPO_TEXT(field) text_value([](R& r) { return text_ref(r.field); })
 
 std::vector<ConfigField> alias_fields() {
   static char labels[9][8];
@@ -57,7 +41,7 @@ std::vector<ConfigField> alias_fields() {
   for (int i = 0; i < 9; ++i) {
     std::snprintf(labels[i], sizeof labels[i], "Alias %d", i + 1);
     fields.push_back(
-        {labels[i], 3 + 2 * i, [i](ConfigCopy& c) { return text_ref(c.record.Alias[i]); }});
+        {labels[i], 3 + 2 * i, text_value([i](R& r) { return text_ref(r.Alias[i]); })});
   }
   return fields;
 }
@@ -98,20 +82,20 @@ std::vector<ConfigCategory> build_categories() {
                    {"External Tagline Mgr", 8, KELPO_TEXT(tagline_mgr)},
                    {"External Comm. Prog.", 10, KELPO_TEXT(comm_prog)}},
                   {}});
-  list.push_back(
-      {" Folders",
-       PanelKind::kForm,
-       "helpcfg.fdr",
-       {{"Folder directory", 4, KELPO_TEXT(folder_dir)},
-        {"Folder 4 BBS", 6, KELPO_TEXT(folder_bbs)},
-        {"Folder 4 Inet", 8, KELPO_TEXT(folder_internet)},
-        {"Folder Auto save", 10, KELPO_CONVERTED(folder_auto_save)},
-        {"Max.len of message to save to INBOX(in bytes)", 12, KELPO_CONVERTED(max_inbox)}},
-       {}});
+  list.push_back({" Folders",
+                  PanelKind::kForm,
+                  "helpcfg.fdr",
+                  {{"Folder directory", 4, KELPO_TEXT(folder_dir)},
+                   {"Folder 4 BBS", 6, KELPO_TEXT(folder_bbs)},
+                   {"Folder 4 Inet", 8, KELPO_TEXT(folder_internet)},
+                   {"Folder Auto save", 10, flag_value(&R::folder_auto_save)},
+                   {"Max.len of message to save to INBOX(in bytes)", 12,
+                    number_value(&R::MAX_INBOX_MSG_LENGTH, 11)}},
+                  {}});
   list.push_back({" Archivers ",
                   PanelKind::kForm,
                   "helpcfg.arc",
-                  {{"Default Archiver", 3, KELPO_CONVERTED(default_archiver), check_archiver},
+                  {{"Default Archiver", 3, number_value(&R::default_archiver, 1), check_archiver},
                    {"PKZIP", 5, KELPO_TEXT(ZIP)},
                    {"PKUNZIP", 7, KELPO_TEXT(UNZIP)},
                    {"ARC", 9, KELPO_TEXT(ARC)},
@@ -126,8 +110,8 @@ std::vector<ConfigCategory> build_categories() {
                   "helpcfg.fmt",
                   {{"Quote macro for Internet", 3, KELPO_TEXT(Quote_Internet)},
                    {"Quote macro for BBS(QWK/BW)", 5, KELPO_TEXT(Quote_Fido)},
-                   {"Quote Wrap", 7, KELPO_CONVERTED(quote_wrap)},
-                   {"Quote Right Margin", 9, KELPO_CONVERTED(quote_margin)},
+                   {"Quote Wrap", 7, flag_value(&R::quote_wrap)},
+                   {"Quote Right Margin", 9, number_value(&R::quote_margin, 3)},
                    {"Fwd'd message START line", 11, KELPO_TEXT(Fwd_start)},
                    {"Fwd'd message DATE line", 13, KELPO_TEXT(Fwd_date)},
                    {"Fwd'd message FROM line", 15, KELPO_TEXT(Fwd_from)},
@@ -179,19 +163,6 @@ std::vector<ConfigCategory> build_categories() {
 }
 
 #undef KELPO_TEXT
-#undef KELPO_CONVERTED
-
-void make_texts(const ConfigRecord& r, ConfigTexts& t) {
-  put_number(t.quote_margin, r.quote_margin);
-  put_flag(t.quote_wrap, r.quote_wrap);
-  put_flag(t.folder_auto_save, r.folder_auto_save);
-  put_number(t.default_archiver, r.default_archiver);
-  put_number(t.max_inbox, r.MAX_INBOX_MSG_LENGTH);
-}
-
-bool edited(const char* now, const char* start) {
-  return std::strcmp(now, start) != 0;
-}
 
 }  // namespace
 
@@ -218,31 +189,75 @@ const std::vector<ConfigColour>& config_colours() {
   return list;
 }
 
-ConfigCopy make_config_copy(const ConfigRecord& record) {
-  ConfigCopy copy{};
-  copy.record = record;
-  make_texts(record, copy.texts);
-  copy.start_texts = copy.texts;
-  return copy;
+ConfigValue text_value(std::function<TextRef(ConfigRecord&)> text) {
+  ConfigValue v;
+  v.text = std::move(text);
+  return v;
 }
 
-ConfigRecord take_config_copy(const ConfigCopy& copy) {
-  ConfigRecord r = copy.record;
-  const ConfigTexts& t = copy.texts;
-  const ConfigTexts& s = copy.start_texts;
-  if (edited(t.quote_margin, s.quote_margin)) r.quote_margin = int16_of(t.quote_margin);
-  if (edited(t.quote_wrap, s.quote_wrap)) r.quote_wrap = flag_of(t.quote_wrap);
-  if (edited(t.folder_auto_save, s.folder_auto_save))
-    r.folder_auto_save = flag_of(t.folder_auto_save);
-  if (edited(t.default_archiver, s.default_archiver)) {
-    const int16_t archiver = int16_of(t.default_archiver);
-    // The form refuses what names no archiver; this keeps the record sound whatever came in.
-    if (archiver >= 0 && archiver < kArchiverCount) r.default_archiver = archiver;
+ConfigValue flag_value(Bool16 ConfigRecord::*flag) {
+  ConfigValue v;
+  v.kind = ConfigValue::Kind::kFlag;
+  v.flag = flag;
+  v.width = 1;
+  return v;
+}
+
+ConfigValue number_value(int16_t ConfigRecord::*number, int width) {
+  ConfigValue v;
+  v.kind = ConfigValue::Kind::kInt16;
+  v.int16 = number;
+  v.width = width;
+  return v;
+}
+
+ConfigValue number_value(int32_t ConfigRecord::*number, int width) {
+  ConfigValue v;
+  v.kind = ConfigValue::Kind::kInt32;
+  v.int32 = number;
+  v.width = width;
+  return v;
+}
+
+int value_capacity(const ConfigValue& value, ConfigRecord& record) {
+  return value.kind == ConfigValue::Kind::kText ? value.text(record).capacity() : value.width;
+}
+
+std::string value_text(const ConfigValue& value, ConfigRecord& record) {
+  std::string text;
+  switch (value.kind) {
+    case ConfigValue::Kind::kText:
+      return value.text(record).text;
+    case ConfigValue::Kind::kFlag:
+      return record.*value.flag ? "Y" : "N";
+    case ConfigValue::Kind::kInt16:
+      text = std::to_string(record.*value.int16);
+      break;
+    case ConfigValue::Kind::kInt32:
+      text = std::to_string(record.*value.int32);
+      break;
   }
-  if (edited(t.max_inbox, s.max_inbox)) r.MAX_INBOX_MSG_LENGTH = text_to_number(t.max_inbox);
-  text_upper(r.Incoming_Export_File, r.incoming_export_upper);
-  text_upper(r.Outgoing_Export_File, r.outgoing_export_upper);
-  return r;
+  return text.substr(0, static_cast<std::size_t>(value.width));
+}
+
+void take_value_text(const ConfigValue& value, const char* text, ConfigRecord& record) {
+  switch (value.kind) {
+    case ConfigValue::Kind::kText: {
+      const TextRef t = value.text(record);
+      u4ncpy(t.text, text, static_cast<std::size_t>(t.size));
+      break;
+    }
+    case ConfigValue::Kind::kFlag:
+      // Only a capital Y means yes.
+      record.*value.flag = text[0] == 'Y' ? 1 : 0;
+      break;
+    case ConfigValue::Kind::kInt16:
+      record.*value.int16 = clamped<int16_t>(text_to_number(text));
+      break;
+    case ConfigValue::Kind::kInt32:
+      record.*value.int32 = text_to_number(text);
+      break;
+  }
 }
 
 }  // namespace kelpo

@@ -1,7 +1,7 @@
 #pragma once
-// What the configuration dialog edits: the working copy of the settings record with the texts
-// typed for its numbers and yes/no values, and the tables of its categories, forms, switch
-// lists and colours. A new setting is one more row in a table here.
+// The tables of the configuration dialog: its categories in order, the fields of each form
+// with the setting each one edits, the switch lists and the colours. A new setting is one more
+// row in a table here.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,28 +13,7 @@
 
 namespace kelpo {
 
-// Numbers and truth values are edited as texts and converted when the dialog ends.
-struct ConfigTexts {
-  char quote_margin[4];
-  char quote_wrap[2];
-  char folder_auto_save[2];
-  char default_archiver[2];
-  char max_inbox[12];
-};
-
-struct ConfigCopy {
-  ConfigRecord record;
-  ConfigTexts texts;
-  ConfigTexts start_texts;  // as made from the record, to tell an edited text
-};
-
-// The copy of `record` with its converted texts made.
-ConfigCopy make_config_copy(const ConfigRecord& record);
-// The record the dialog ends with: the copy with its converted texts taken back. A text left
-// as it was made keeps the record's value, so a number too wide for its field survives.
-ConfigRecord take_config_copy(const ConfigCopy& copy);
-
-// A text buffer of the copy; `size` counts the NUL, so it holds size - 1 characters.
+// A text of the record; `size` counts the NUL, so it holds size - 1 characters.
 struct TextRef {
   char* text;
   int size;
@@ -45,13 +24,38 @@ TextRef text_ref(char (&buffer)[N]) {
   return {buffer, static_cast<int>(N)};
 }
 
+// What a form field edits: a text of the record as it is, or a yes/no value or a number
+// edited as a text of `width` characters and converted back.
+struct ConfigValue {
+  enum class Kind { kText, kFlag, kInt16, kInt32 };
+  Kind kind = Kind::kText;
+  std::function<TextRef(ConfigRecord&)> text;  // kText
+  Bool16 ConfigRecord::*flag = nullptr;        // kFlag: "Y" or "N"
+  int16_t ConfigRecord::*int16 = nullptr;      // kInt16: decimal
+  int32_t ConfigRecord::*int32 = nullptr;      // kInt32: decimal
+  int width = 0;                               // of a converted text
+};
+
+ConfigValue text_value(std::function<TextRef(ConfigRecord&)> text);
+ConfigValue flag_value(Bool16 ConfigRecord::*flag);
+ConfigValue number_value(int16_t ConfigRecord::*number, int width);
+ConfigValue number_value(int32_t ConfigRecord::*number, int width);
+
+// The characters the field holds, and its text made from the record.
+int value_capacity(const ConfigValue& value, ConfigRecord& record);
+std::string value_text(const ConfigValue& value, ConfigRecord& record);
+// Stores the text typed: a text as it is (cut to its size), a flag true exactly when the text
+// starts with a capital "Y", a number from its leading digits (0 when none; too large a number
+// stops at the setting's limit).
+void take_value_text(const ConfigValue& value, const char* text, ConfigRecord& record);
+
 // A checked field refuses a value with a message (nullptr: accepted).
-using FieldCheck = const char* (*)(const char* value);
+using FieldCheck = const char* (*)(const char* text);
 
 struct ConfigField {
   const char* label;
   int row;  // of the label; the field is on the row below
-  std::function<TextRef(ConfigCopy&)> text;
+  ConfigValue value;
   FieldCheck check = nullptr;
 };
 

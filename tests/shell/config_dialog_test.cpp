@@ -368,13 +368,28 @@ TEST_F(ConfigDialog, SavingWithoutTheSettingsFileChangesOnlyTheRun) {
   EXPECT_STREQ(config().editor, "nano");
 }
 
-TEST(ConfigCopy, ConvertedTextsGoBackAsNumbersAndFlags) {
+TEST_F(ConfigDialog, ANumberWiderThanItsFieldSurvivesUnlessEdited) {
+  config().quote_margin = 1000;
+  configure_with(downs(7) + "<Enter><Esc><Esc>y");
+  EXPECT_EQ(ini_value(ini(), "quote_margin"), "1000");
+  // Edited, and typed back as it was shown, it is taken.
+  configure_with(downs(7) +
+                 "<Enter><Down><Down><Down>50<Esc><Enter><Down><Down><Down>100<Esc>"
+                 "<Esc>y");
+  EXPECT_EQ(config().quote_margin, 100);
+}
+
+TEST(ConfigValues, TypedTextsGoBackAsNumbersAndFlags) {
+  using R = ConfigRecord;
   ConfigRecord r = default_config_record();
-  r.quote_margin = 1000;  // wider than its field: kept while its text is not edited
-  ConfigCopy copy = make_config_copy(r);
-  EXPECT_STREQ(copy.texts.quote_wrap, "Y");
-  EXPECT_STREQ(copy.texts.default_archiver, "0");
-  EXPECT_EQ(take_config_copy(copy).quote_margin, 1000);
+  const ConfigValue margin = number_value(&R::quote_margin, 3);
+  const ConfigValue inbox = number_value(&R::MAX_INBOX_MSG_LENGTH, 11);
+  const ConfigValue wrap = flag_value(&R::quote_wrap);
+  EXPECT_EQ(value_text(wrap, r), "Y");
+  r.quote_margin = -100;
+  EXPECT_EQ(value_text(margin, r), "-10");
+  EXPECT_EQ(value_capacity(margin, r), 3);
+  EXPECT_EQ(value_capacity(text_value([](R& c) { return text_ref(c.editor); }), r), 69);
 
   const struct {
     const char* margin;
@@ -391,13 +406,12 @@ TEST(ConfigCopy, ConvertedTextsGoBackAsNumbersAndFlags) {
       {"abc", "99999999999", "n", 0, INT32_MAX, 0},
   };
   for (const auto& c : cases) {
-    std::snprintf(copy.texts.quote_margin, sizeof copy.texts.quote_margin, "%s", c.margin);
-    std::snprintf(copy.texts.max_inbox, sizeof copy.texts.max_inbox, "%s", c.max_inbox);
-    std::snprintf(copy.texts.quote_wrap, sizeof copy.texts.quote_wrap, "%s", c.wrap);
-    const ConfigRecord back = take_config_copy(copy);
-    EXPECT_EQ(back.quote_margin, c.margin_value) << c.margin;
-    EXPECT_EQ(back.MAX_INBOX_MSG_LENGTH, c.max_value) << c.max_inbox;
-    EXPECT_EQ(back.quote_wrap, c.wrap_value) << c.wrap;
+    take_value_text(margin, c.margin, r);
+    take_value_text(inbox, c.max_inbox, r);
+    take_value_text(wrap, c.wrap, r);
+    EXPECT_EQ(r.quote_margin, c.margin_value) << c.margin;
+    EXPECT_EQ(r.MAX_INBOX_MSG_LENGTH, c.max_value) << c.max_inbox;
+    EXPECT_EQ(r.quote_wrap, c.wrap_value) << c.wrap;
   }
 }
 
