@@ -47,10 +47,6 @@ constexpr int kColourColumn = 27;
 constexpr int kColourLabelWidth = 19;
 constexpr uint8_t kShade = 176;  // ░
 
-Attribute shown(int16_t colour) {
-  return static_cast<Attribute>(colour & 0xFF);
-}
-
 // A list of values is made again from the settings after each change (the texts are packed
 // in the menu), on the item the bar was on.
 void build_list(Menu& menu, int first_row, int column, const std::vector<std::string>& texts) {
@@ -204,7 +200,7 @@ ListKey ConfigDialog::run_list(Menu& menu, const char* help_topic, const char* s
 }
 
 void ConfigDialog::fill_background(int left) {
-  const Attribute background = screen_is_mono() ? 0x07 : shown(record().main_color);
+  const Attribute background = screen_is_mono() ? 0x07 : colour_attr(record().main_color);
   fill_region(1, left, screen_last_row() - 1, screen_last_col(), background, kShade);
 }
 

@@ -12,18 +12,13 @@ constexpr int kLabel = 54;
 constexpr int kValue = 60;
 constexpr uint8_t kShade = 176;  // ░
 
-// A colour setting is a text attribute; only its low byte is shown.
-Attribute shown(int16_t colour) {
-  return static_cast<Attribute>(colour & 0xFF);
-}
-
 }  // namespace
 
 void draw_message_preview(const ConfigRecord& c) {
   const int last = screen_last_row();
-  const Attribute frame = shown(c.hdr_frame);
-  const Attribute header = shown(c.hdr_text);
-  const Attribute text = shown(c.msg_text);
+  const Attribute frame = colour_attr(c.hdr_frame);
+  const Attribute header = colour_attr(c.hdr_text);
+  const Attribute text = colour_attr(c.msg_text);
 
   fill_region(1, kLeft, 5, kRight, frame, ' ');
   put_text(1, kLabel, "Msg#:", frame);
@@ -37,15 +32,15 @@ void draw_message_preview(const ConfigRecord& c) {
   fill_region(5, kLeft, 5, kRight, frame, kShade);
 
   fill_region(6, kLeft, last - 1, kRight, text, ' ');
-  put_text(6, kLabel, "This is a kludge line", shown(c.msg_kludge));
-  put_text(7, kLabel, "PE", shown(c.msg_initial));
-  put_text(7, 56, ">", shown(c.msg_initial_spc));
-  put_text(7, 57, "This is a quoted line", shown(c.msg_quote));
+  put_text(6, kLabel, "This is a kludge line", colour_attr(c.msg_kludge));
+  put_text(7, kLabel, "PE", colour_attr(c.msg_initial));
+  put_text(7, 56, ">", colour_attr(c.msg_initial_spc));
+  put_text(7, 57, "This is a quoted line", colour_attr(c.msg_quote));
   put_text(8, kLabel, "This is a text line", text);
   put_text(9, kLabel, "This is a text line", text);
-  put_text(last - 4, kLabel, "--- ", shown(c.msg_tearline));
-  put_text(last - 3, kLabel, "...Kelpo your way...", shown(c.msg_tagline));
-  put_text(last - 2, kLabel, "* Origin Kelpo beta site", shown(c.msg_origin));
+  put_text(last - 4, kLabel, "--- ", colour_attr(c.msg_tearline));
+  put_text(last - 3, kLabel, "...Kelpo your way...", colour_attr(c.msg_tagline));
+  put_text(last - 2, kLabel, "* Origin Kelpo beta site", colour_attr(c.msg_origin));
 }
 
 }  // namespace kelpo
