@@ -22,11 +22,13 @@ const char kToPrograms[] = "<Right><Enter><Down><Down><Down><Down><Enter>";
 
 TEST(ConfigDialogE2E, EditorChangedSavedAndReadAtTheNextStart) {
   test::KelpoHome home;
-  const test::Session s =
-      home.run(std::string(kToPrograms) +
-               "<F1><snap help><Esc>my-editor -x<Esc><Esc><snap question>y<snap menu><Esc><Esc>");
+  const test::Session s = home.run(
+      "<Right><Enter><F1><snap list help><Esc><Down><Down><Down><Down><Enter>"
+      "<F1><snap help><Esc>my-editor -x<Esc><Esc><snap question>y<snap menu><Esc><Esc>");
   EXPECT_EQ(s.status, 0) << s.err << s.snap_names();
+  EXPECT_TRUE(s.snap("list help").contains("The configuration dialog"));
   EXPECT_TRUE(s.snap("help").contains("Programs"));
+  EXPECT_TRUE(s.snap("help").contains("External Comm. Prog."));
   EXPECT_TRUE(s.snap("question").contains("Save the changes to " + home.file("kelpo.ini")));
   EXPECT_NE(s.snap("menu").row(2).find(" Configuration "), std::string::npos);
   EXPECT_NE(home.read("kelpo.ini").find("editor=\"my-editor -x\"\r\n"), std::string::npos);
