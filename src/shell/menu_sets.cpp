@@ -8,6 +8,7 @@
 #include "settings/config_record.h"
 #include "settings/identity.h"
 #include "shell/commands.h"
+#include "shell/config_dialog.h"
 #include "shell/frame.h"
 #include "shell/host_visit.h"
 #include "shell/main_menu.h"
@@ -170,9 +171,8 @@ MenuBarSet main_menu_bar_set() {
   for (Menu& m : sets.main_pulldowns) set.pulldowns.push_back(&m);
   set.handlers = {
       {choose_packet_type, open_host, enter_new_host, dial, dos_shell, request_quit},
-      {not_available_yet,  // Configuration
-       edit_address_book_file, edit_tagline_file, edit_signature, edit_groups, edit_format,
-       edit_keyword},
+      {configure, edit_address_book_file, edit_tagline_file, edit_signature, edit_groups,
+       edit_format, edit_keyword},
       {show_about, view_address_book, view_taglines, view_acronyms},
       {view_read_me, view_manual, view_faq, view_help_me, view_whats_new},
   };
