@@ -255,7 +255,7 @@ class Generator {
     m.text += "kelpo-digest Volume 1, Number " + std::to_string(n) + "\n\nToday's topics:\n";
     std::vector<std::string> subjects;
     for (int i = 0; i < 3; ++i)
-      subjects.push_back(r_.pick(kTopics) + " (part " + std::to_string(i + 1) + ")");
+      subjects.push_back("(" + std::to_string(i + 1) + ") " + r_.pick(kTopics));
     for (const std::string& s : subjects) m.text += "  " + s + "\n";
     m.text += "\n";
     for (const std::string& s : subjects) m.text += "--" + boundary + "\n\n" + part(s, m.when);
