@@ -174,11 +174,14 @@ int64_t parse_headers(MailboxReader& in, int skip, const MessageSeparator& sep, 
   while (in.tell() < limit && in.next_line(line) && !line.empty()) {
     joined.clear();
     append_clean(joined, line.text);
-    // Continuation lines start with a blank or a tab and are appended without it.
+    // Continuation lines start with a blank or a tab. Unfolding keeps that white space (as
+    // one blank for a tab): dropping it would run the last word of a line into the first of
+    // the next, as in a subject "Weekend meet" folded before "and the modem swap".
     MailboxLine more;
     while (in.tell() < limit && in.peek_line(more) && !more.empty() &&
            (more.text[0] == ' ' || more.text[0] == '\t')) {
       in.next_line(more);
+      append_clean(joined, " ");
       append_clean(joined, more.text.substr(1));
     }
     if (first && is_separator_line(joined, sep)) list_owner(joined, sep, list);

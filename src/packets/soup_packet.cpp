@@ -1,5 +1,6 @@
 #include "packets/soup_packet.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -72,6 +73,18 @@ bool write_all(Handle h, const std::string& text) {
 
 }  // namespace
 
+std::string refused_areas_text(const std::vector<std::string>& prefixes) {
+  std::string names;
+  for (const std::string& p : prefixes) {
+    if (names.size() > 50) {
+      names += ", ...";
+      break;
+    }
+    names += (names.empty() ? "" : ", ") + p;
+  }
+  return "Areas of this SOUP packet that name no file of their own are left out:;" + names;
+}
+
 bool soup_mode(const char* mode, int& type, bool& news) {
   switch (mode ? mode[0] : 0) {
     case 'u':
@@ -104,8 +117,10 @@ bool soup_mail_mode(const char* mode) {
 }
 
 int convert_areas(const char* inf_path, const char* mix_path, const char* areas_path,
-                  const char* login_name, int& count, int& mail_index) {
+                  const char* login_name, int& count, int& mail_index,
+                  std::vector<std::string>* refused) {
   count = 0;
+  std::vector<std::string> prefixes;
   mail_index = -1;
   if (!write_internet_inf(inf_path, kPacketSoup, login_name)) return 0;
   File areas = File::open(areas_path, kOpenRead);
@@ -130,11 +145,20 @@ int convert_areas(const char* inf_path, const char* mix_path, const char* areas_
     u4ncpy(entry.prefix, fields[0].c_str(), 9);
     u4ncpy(entry.mode, fields[2].c_str(), 4);
     // The prefix names the area's files in the work directory: one that would lead elsewhere,
-    // or that would take the packet's own file names, is refused.
+    // that would take the packet's own file names, that does not fit the 8 characters kept
+    // (cut, it would name another file) or that an earlier area uses (the two would share
+    // their header and status files) is refused, and the caller tells the user.
     char plain[13];
-    if (!plain_packet_file_name(entry.prefix, plain) || std::strcmp(plain, entry.prefix) != 0 ||
-        std::strchr(entry.prefix, '.') || compare_nocase(entry.prefix, base) == 0)
+    const bool taken = std::any_of(prefixes.begin(), prefixes.end(), [&](const std::string& p) {
+      return compare_nocase(p.c_str(), entry.prefix) == 0;
+    });
+    if (fields[0].size() > 8 || !plain_packet_file_name(entry.prefix, plain) ||
+        std::strcmp(plain, entry.prefix) != 0 || std::strchr(entry.prefix, '.') ||
+        compare_nocase(entry.prefix, base) == 0 || taken) {
+      if (refused) refused->push_back(fields[0].substr(0, 40));
       continue;
+    }
+    prefixes.push_back(entry.prefix);
     const std::string title = fields[1].substr(0, 49);
     if (!held && soup_mail_mode(entry.mode)) {
       held = true;
@@ -187,8 +211,10 @@ SoupOpenResult open_soup_packet(const std::string& name, const SoupJob& job) {
   const std::string mix = in_dir(job.work_dir, name + ".mix");
   int count = 0, mail_index = -1;
   const char* login = job.settings ? job.settings->name : "";
-  if (!convert_areas(inf.c_str(), mix.c_str(), areas.c_str(), login, count, mail_index))
+  std::vector<std::string> refused;
+  if (!convert_areas(inf.c_str(), mix.c_str(), areas.c_str(), login, count, mail_index, &refused))
     return {SoupOpen::kInfFailed};
+  if (!refused.empty() && job.notice) job.notice(refused_areas_text(refused).c_str());
   if (mail_index < 0) return {};
   // NAME.mix is held here while the mail area is indexed, so that nothing the import writes
   // can stand in its way, and written back whole.

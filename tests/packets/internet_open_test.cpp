@@ -93,7 +93,7 @@ TEST(SoupOpen, AreasAreNumberedAndTheMailAreaIsSplitIntoLists) {
   u.write("0000003.MSG", rnews({"From: c@x\nSubject: n3\n\nthree\n"}));
   ASSERT_TRUE(h.zip("DEMO.SOP", u.path(), {"AREAS", "0000001.MSG", "0000002.MSG", "0000003.MSG"}));
   MessageBase base;
-  start_scripted_screen("");
+  start_scripted_screen("<snap refused>x");
   ASSERT_EQ(open_message_base(base, h.download().c_str(), h.work("SOP").c_str(), "DEMO.SOP", false),
             1);
   // News areas 1 and 2 in their order, the mail area last as 3, split: its plain mail and the
@@ -105,6 +105,9 @@ TEST(SoupOpen, AreasAreNumberedAndTheMailAreaIsSplitIntoLists) {
   for (const AreaEntry& e : base.areas()) numbers.push_back(e.area_number);
   EXPECT_EQ(numbers, (std::vector<std::string>{"1", "2", "3", "4"}));
   EXPECT_FALSE(path_exists(h.works() + "/evil.fti"));
+  // The user is told of the area left out.
+  ASSERT_NE(find_snapshot("refused"), nullptr);
+  EXPECT_TRUE(find_snapshot("refused")->contains("../../evil")) << find_snapshot("refused")->text();
   // A news area counts its messages only once entered.
   AreaEntry& news = base.areas()[0];
   EXPECT_EQ(news.counted, 0);
