@@ -161,6 +161,7 @@ class Importer {
   bool separator_at(const MailboxLine& line);
   int64_t next_message(int64_t from, int64_t end);
   int64_t skip_empty_lines();
+  int64_t next_batch_line(int64_t from);
   void index_message();
   void index_digest(const Digest& digest, FtiRecord& head, ListRecord& list, int64_t end);
   Cut cut(const Digest& digest, bool head, int64_t end);
@@ -207,6 +208,21 @@ int64_t Importer::next_message(int64_t from, int64_t end) {
   return end;
 }
 
+int64_t Importer::next_batch_line(int64_t from) {
+  const int64_t here = in_.tell();
+  in_.seek(from);
+  MailboxLine line;
+  int64_t found = in_.size();
+  while (in_.next_line(line)) {
+    if (starts_nocase(line.text, "#! rnews ")) {
+      found = line.start;
+      break;
+    }
+  }
+  in_.seek(here);
+  return found;
+}
+
 int64_t Importer::skip_empty_lines() {
   MailboxLine line;
   while (in_.peek_line(line) && line.empty()) in_.next_line(line);
@@ -215,14 +231,16 @@ int64_t Importer::skip_empty_lines() {
 
 ImportResult Importer::run() {
   const int type = job_.type;
-  int64_t size = in_.size();
   sep_ = message_separator(type);
   if (type == kMailboxAny) {
     // The first line that starts with either separator decides; text before it is not mail.
+    // It must be confirmed as any separator: a text file that merely has a line beginning
+    // "From " holds no mail.
     MailboxLine line;
     bool found = false;
     while (in_.next_line(line)) {
-      if (starts_nocase(line.text, "From ") || starts_nocase(line.text, "#! rnews ")) {
+      if ((starts_nocase(line.text, "From ") || starts_nocase(line.text, "#! rnews ")) &&
+          separator_confirmed(in_, line.next)) {
         sep_ = message_separator(type, starts_nocase(line.text, "#! rnews "));
         in_.seek(line.start);
         found = true;
@@ -236,7 +254,6 @@ ImportResult Importer::run() {
     index_message();
     if (in_.tell() <= before) break;  // nothing more could be read
   }
-  (void)size;
   return {ImportStatus::kDone, static_cast<int32_t>(records_.size())};
 }
 
@@ -261,10 +278,13 @@ void Importer::index_message() {
     MailboxLine first;
     if (sep_.text == "#! rnews " && in_.peek_line(first) &&
         starts_nocase(first.text, "#! rnews ")) {
-      // The count after "#! rnews " is the article's length from the end of that line.
+      // The count after "#! rnews " is the article's length from the end of that line. A
+      // count that is no length runs the article to the next "#! rnews " line instead, so
+      // that neither it nor the next is lost.
       const std::string count(first.text.substr(9));
       const int64_t n = std::max<int32_t>(text_to_number(count.c_str()), 0);
-      if (type == kMailboxRnews) end = std::min<int64_t>(first.next + n, in_.size());
+      if (type == kMailboxRnews)
+        end = n > 0 ? std::min<int64_t>(first.next + n, in_.size()) : next_batch_line(first.next);
     }
   }
   ListRecord list;

@@ -74,13 +74,15 @@ bool write_all(Handle h, const std::string& text) {
 }  // namespace
 
 std::string refused_areas_text(const std::vector<std::string>& prefixes) {
+  // One line of the message box: each name cut to 12 characters, as many as fit.
   std::string names;
   for (const std::string& p : prefixes) {
-    if (names.size() > 50) {
+    const std::string name = p.size() > 12 ? p.substr(0, 12) + "..." : p;
+    if (names.size() + name.size() > 60) {
       names += ", ...";
       break;
     }
-    names += (names.empty() ? "" : ", ") + p;
+    names += (names.empty() ? "" : ", ") + name;
   }
   return "Areas of this SOUP packet that name no file of their own are left out:;" + names;
 }
