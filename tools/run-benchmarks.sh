@@ -33,7 +33,7 @@ session=$build/bench/kelpo-bench-session
 # --- data: generated once; a change of the generator or of the sets below makes it anew ---
 
 sets="1k:50:20 10k:500:20 50k:2500:20 area50k:50000:1"  # label:messages per area:areas
-stamp="sets=$sets long=19000 text=200MiB generator=$(cksum <tools/packetgen.cpp | cut -d' ' -f1)"
+stamp="sets=$sets long=19000 text=200MiB mbox=1k,50k generator=$(cat tools/packetgen*.cpp tools/packetgen*.h | cksum | cut -d' ' -f1)"
 if [ "$(cat "$data/.stamp" 2>/dev/null)" != "$stamp" ]; then
   echo "Generating benchmark data in $data ..."
   rm -rf "$data"
@@ -47,6 +47,15 @@ if [ "$(cat "$data/.stamp" 2>/dev/null)" != "$stamp" ]; then
       "$packetgen" --kind "$kind" --name "$letter$upper" --out "$data/$kind-$label" --seed 7 \
         --areas "$areas" --messages "$per_area" --all --no-zip >/dev/null
     done
+  done
+  # Internet mailboxes of 1,000 and 50,000 messages (about 2 KB each: 100 MB for 50,000), with
+  # lists, the three digests, bounces and "From " lines in bodies, for the import.
+  for set in 1k:890:10:10:97 50k:44500:10:500:497; do
+    IFS=: read -r label private lists per_list bounces <<<"$set"
+    upper=$(echo "$label" | tr '[:lower:]' '[:upper:]')
+    "$packetgen" --kind internet --name "I$upper" --packet "I$upper.DAT" --out "$data/internet-$label" \
+      --seed 7 --messages "$private" --lists "$lists" --list-messages "$per_list" --digests \
+      --bounces "$bounces" --body-lines 30 >/dev/null
   done
   # One message of about 1 MB for the viewer.
   "$packetgen" --kind bluewave --name BLONG --out "$data/bluewave-long" --seed 7 --areas 1 \

@@ -427,6 +427,33 @@ bool write_area_info(Handle h, const std::string& number, const std::string& tit
   return file_write(h, bytes.data(), kAreaInfoSize) == kAreaInfoSize;
 }
 
+// Header records read back by offset through a small window of the file: the records of one
+// list lie in file order, so most reads come from the window instead of a system call each.
+class HeaderWindow {
+ public:
+  explicit HeaderWindow(Handle h) : h_(h), bytes_(kWindow) {}
+  bool read(uint32_t offset, FtiRecord& fti) {
+    if (offset < start_ || offset + kFtiRecordSize > start_ + length_) {
+      if (file_seek(h_, static_cast<int32_t>(offset), 0) != static_cast<int32_t>(offset))
+        return false;
+      const int got = file_read(h_, bytes_.data(), kWindow);
+      if (got < kFtiRecordSize) return false;
+      start_ = offset;
+      length_ = static_cast<uint32_t>(got);
+    }
+    fti = fti_record_from_bytes(
+        std::span<const uint8_t>(bytes_.data() + (offset - start_), kFtiRecordSize));
+    return true;
+  }
+
+ private:
+  static constexpr int kWindow = 16 * kFtiRecordSize * 8;
+  Handle h_;
+  std::vector<uint8_t> bytes_;
+  uint32_t start_ = 0;
+  uint32_t length_ = 0;
+};
+
 // The number of the last AreaInfo of NAME.inf: the area plain mail stays in.
 int32_t last_area_number(Handle inf, const InfHeader& header) {
   const int32_t length = file_length(inf);
@@ -516,6 +543,7 @@ bool group_by_list(const std::string& base_name, const std::string& inf_path,
 
   File old_headers = File::open(header_path.c_str(), kOpenRead);
   if (!old_headers) return false;
+  HeaderWindow window(old_headers.get());
   const std::string scratch = dir_of(header_path) + "temp.$$$";
   File new_file = File::create(scratch.c_str(), 0);
   if (!new_file) return false;
@@ -553,8 +581,7 @@ bool group_by_list(const std::string& base_name, const std::string& inf_path,
     uint16_t head_number = 0;
     for (; i < records.size() && compare_folded(records[i].list_name, first.list_name) == 0; ++i) {
       FtiRecord fti;
-      if (read_fti_record(old_headers.get(), static_cast<int32_t>(records[i].fti_offset), fti) !=
-          1) {
+      if (!window.read(records[i].fti_offset, fti)) {
         ok = false;
         break;
       }
