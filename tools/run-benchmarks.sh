@@ -213,3 +213,37 @@ Baseline: one sequential read of messages.dat (QWK) or of NAME.inf and NAME.mix 
 opening reads no more). Memory: the highest resident size of the open and read runs, its growth
 beyond the start run's, and that growth per message of the packet.
 EOF2
+
+# --- an Internet mailbox through the real program ---
+#
+# The 50,000-message mailbox waits in the download directory as the host's text file; opening
+# it copies it into the work directory and imports it. Start and open runs as above; the
+# memory target is the growth of the peak resident size beyond the start run's, per message.
+echo
+echo "== Internet mailbox through the real kelpo (median of $session_runs runs) =="
+home=$homes/internet-50k
+"$build/tools/kelpo-setup" "$home" >/dev/null
+mkdir -p "$home/HOST" "$home/download"
+"$packetgen" --kind internet --name I50K --out "$home/.host" --messages 0 --lists 0 \
+  --bounces 0 --host-file "$home/HOST/I50K.NNF" >/dev/null
+rm -rf "$home/.host"
+cp "$data/internet-50k/I50K.DAT" "$home/download/I50K.MBX"
+mbox_start=$(run_session start "$home" '<Enter><Esc><Esc><Esc><Esc><Esc>' /i)
+mbox_open=$(run_session open "$home" '<Enter><Enter><Esc><Esc><Esc><Esc><Esc><Esc>' /i)
+mbox_read=$("$session" --runs "$session_runs" --label baseline --read "$home/download/I50K.MBX")
+printf '%s\n%s\n%s\n' "$mbox_start" "$mbox_open" "$mbox_read" | awk -F'\t' '
+  { seconds[NR] = $2; peak[NR] = $3; status[NR] = $4 }
+  END {
+    opening = seconds[2] - seconds[1]; if (opening < 0) opening = 0
+    growth = peak[2] - peak[1]; if (growth < 0) growth = 0
+    per = growth * 1024 / 50000
+    ratio = 0; if (seconds[3] > 0) ratio = opening / seconds[3]
+    exit_text = ""; if (status[2] != 0) exit_text = " [exit " status[2] "]"
+    printf "open (copy + import): %.1f ms, read of the mailbox %.1f ms, ratio %.2fx%s\n",
+           opening * 1000, seconds[3] * 1000, ratio, exit_text
+    verdict = "MISSED"; if (per < 200) verdict = "met"
+    printf "peak resident size: start %d KB, open %d KB, growth %d KB = %.0f B per message" \
+           " (target < 200 B: %s)\n", peak[1], peak[2], growth, per, verdict
+  }'
+echo "The opening copies the mailbox into the work directory before the import: its ratio"
+echo "holds two passes over the file; the import alone is the in-process figure above."

@@ -73,6 +73,28 @@ TEST(InternetOpen, TextWithoutMailIsRefused) {
   EXPECT_FALSE(path_exists(h.work("MBX")));
 }
 
+// An archive holding one file alone holds the mailbox, whatever its name; one holding other
+// files but no NAME.dat is no Internet packet.
+TEST(InternetOpen, AnArchiveOfOneMailboxOpensUnderAnyName) {
+  PacketHome h(kPacketInternet);
+  test::TempDir u;
+  u.write("mbox", mail("a@x", "zipped", "", "hi\n"));
+  u.write("other", "not mail\n");
+  ASSERT_TRUE(h.zip("DEMO.ZIP", u.path(), {"mbox"}));
+  ASSERT_TRUE(h.zip("TWO.ZIP", u.path(), {"mbox", "other"}));
+  start_scripted_screen("<snap refused>x");
+  MessageBase base;
+  ASSERT_EQ(open_message_base(base, h.download().c_str(), h.work("ZIP").c_str(), "DEMO.ZIP", false),
+            1);
+  EXPECT_EQ(base.message_count(), 1);
+  close_message_base(base);
+  MessageBase two;
+  EXPECT_EQ(open_message_base(two, h.download().c_str(), h.work("ZP2").c_str(), "TWO.ZIP", false),
+            kOpenFailed);
+  ASSERT_NE(find_snapshot("refused"), nullptr);
+  EXPECT_TRUE(find_snapshot("refused")->contains("does not seem to be an Internet mail packet"));
+}
+
 std::string rnews(const std::vector<std::string>& articles) {
   std::string out;
   for (const std::string& a : articles) out += "#! rnews " + std::to_string(a.size()) + "\n" + a;
