@@ -184,11 +184,8 @@ std::string Outbox::area_description(const char* tag) {
 void Outbox::show() {
   if (!packet_.ensure_open()) return;
   if (packet_.reply_count() == 0) {
-    if (!outbox_hooks().compose_new) {
-      not_available_yet();
+    if (!outbox_hooks().compose_new || !outbox_hooks().compose_new() || packet_.reply_count() == 0)
       return;
-    }
-    if (!outbox_hooks().compose_new() || packet_.reply_count() == 0) return;
   }
   SavedScreen screen;
   place();
@@ -257,10 +254,7 @@ KeyHandling Outbox::handle_key(KeyCode key) {
     case 'E':
     case 'I': {
       const auto& compose = k == 'E' ? outbox_hooks().compose_new : outbox_hooks().import_new;
-      if (!compose) {
-        not_available_yet();
-        return KeyHandling::kHandled;
-      }
+      if (!compose) return KeyHandling::kHandled;
       {
         SavedScreen screen;
         if (compose()) refresh_count(packet_.reply_count() - 1);
@@ -269,11 +263,7 @@ KeyHandling Outbox::handle_key(KeyCode key) {
       return KeyHandling::kHandled;
     }
     case 'B':
-      if (!outbox_hooks().batch_import) {
-        not_available_yet();
-        return KeyHandling::kHandled;
-      }
-      if (outbox_hooks().batch_import() > 0) {
+      if (outbox_hooks().batch_import && outbox_hooks().batch_import() > 0) {
         refresh_count(packet_.reply_count() - 1);
         redraw();
       }
