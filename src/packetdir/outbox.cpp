@@ -1,5 +1,6 @@
 #include "packetdir/outbox.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -163,6 +164,9 @@ void Outbox::place() {
 
 void Outbox::refresh_count(int current) {
   set_list_size(packet_.reply_count(), current);
+  // The bar goes as far down as the record lies, so the replies before it stay in view.
+  const int most = std::max(window_height() - 1, 0);
+  set_bar_row(top() + std::clamp(ListWindow::current(), 0, most));
 }
 
 bool Outbox::store(const ReplyRecord& record) {
