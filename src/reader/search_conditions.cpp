@@ -1,0 +1,259 @@
+#include "reader/search_conditions.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "packets/bluewave_records.h"
+#include "packets/message_base.h"
+#include "settings/identity.h"
+#include "settings/program_files.h"
+#include "storage/file_layer.h"
+#include "text/text_utils.h"
+#include "tui/text_buffer.h"
+
+namespace kelpo {
+
+namespace {
+
+constexpr unsigned char kQwkLineEnd = 0xE3;
+constexpr unsigned char kCarriageReturn = 13;
+constexpr unsigned char kLineFeed = 10;
+constexpr int kBodyLineLimit = 512;
+
+unsigned char byte_of(char c) {
+  return static_cast<unsigned char>(c);
+}
+
+}  // namespace
+
+// --- keyword patterns ---
+
+KeywordPattern::KeywordPattern(std::string_view pattern) {
+  any_ = !pattern.empty() && pattern.find_first_not_of('*') == std::string_view::npos;
+  leading_star_ = !pattern.empty() && pattern.front() == '*';
+  trailing_star_ = !pattern.empty() && pattern.back() == '*';
+  // The pieces between stars; empty ones ("a**b") say nothing.
+  std::size_t at = 0;
+  while (at <= pattern.size()) {
+    const std::size_t star = std::min(pattern.find('*', at), pattern.size());
+    if (star > at) segments_.push_back(make_segment(pattern.substr(at, star - at)));
+    at = star + 1;
+  }
+  // An empty pattern matches the empty text only.
+  if (segments_.empty() && !any_) segments_.push_back(make_segment({}));
+}
+
+KeywordPattern::Segment KeywordPattern::make_segment(std::string_view piece) {
+  Segment s;
+  s.first_fixed = -1;
+  for (std::size_t i = 0; i < piece.size(); ++i) {
+    const bool any = piece[i] == '?';
+    s.bytes += any ? '?' : static_cast<char>(upper_map[byte_of(piece[i])]);
+    s.fixed.push_back(!any);
+    if (!any && s.first_fixed < 0) s.first_fixed = static_cast<int>(i);
+  }
+  if (s.first_fixed >= 0) {
+    const unsigned char wanted = byte_of(s.bytes[static_cast<std::size_t>(s.first_fixed)]);
+    int forms = 0;
+    for (int c = 0; c < 256; ++c) {
+      if (upper_map[c] != wanted) continue;
+      if (forms == 0) s.a = s.b = static_cast<unsigned char>(c);
+      if (forms == 1) s.b = static_cast<unsigned char>(c);
+      ++forms;
+    }
+    s.rare_forms = forms != 1 && forms != 2;
+  }
+  return s;
+}
+
+bool KeywordPattern::segment_at(const Segment& s, const unsigned char* text) const {
+  for (std::size_t i = 0; i < s.bytes.size(); ++i) {
+    if (s.fixed[i] && upper_map[text[i]] != byte_of(s.bytes[i])) return false;
+  }
+  return true;
+}
+
+long KeywordPattern::find_segment(const Segment& s, const unsigned char* text, std::size_t from,
+                                  std::size_t end) const {
+  const std::size_t n = s.bytes.size();
+  if (end < from || end - from < n) return -1;
+  const std::size_t last_start = end - n;
+  if (s.first_fixed < 0) return static_cast<long>(from);
+  const std::size_t lead = static_cast<std::size_t>(s.first_fixed);
+  const unsigned char wanted = byte_of(s.bytes[lead]);
+  std::size_t at = from;
+  while (at <= last_start) {
+    // Find the next place where the first fixed byte can stand; memchr does the scanning.
+    const unsigned char* scan = text + at + lead;
+    const std::size_t span = last_start - at + 1;
+    const unsigned char* hit = nullptr;
+    if (s.rare_forms) {
+      for (std::size_t i = 0; i < span; ++i)
+        if (upper_map[scan[i]] == wanted) {
+          hit = scan + i;
+          break;
+        }
+    } else {
+      hit = static_cast<const unsigned char*>(std::memchr(scan, s.a, span));
+      if (s.b != s.a) {
+        const std::size_t bound = hit ? static_cast<std::size_t>(hit - scan) : span;
+        const void* other = std::memchr(scan, s.b, bound);
+        if (other) hit = static_cast<const unsigned char*>(other);
+      }
+    }
+    if (!hit) return -1;
+    at = static_cast<std::size_t>(hit - text) - lead;
+    if (segment_at(s, text + at)) return static_cast<long>(at);
+    ++at;
+  }
+  return -1;
+}
+
+bool KeywordPattern::matches(const char* text) const {
+  return matches(text, text ? std::strlen(text) : 0);
+}
+
+bool KeywordPattern::matches(const char* text_chars, std::size_t length) const {
+  if (any_) return true;
+  const unsigned char* text = reinterpret_cast<const unsigned char*>(text_chars ? text_chars : "");
+  if (segments_.size() == 1 && !leading_star_ && !trailing_star_)
+    return length == segments_[0].bytes.size() && segment_at(segments_[0], text);
+  std::size_t first = 0, last = segments_.size();
+  std::size_t from = 0, end = length;
+  if (!leading_star_) {
+    const Segment& s = segments_.front();
+    if (s.bytes.size() > end || !segment_at(s, text)) return false;
+    from = s.bytes.size();
+    ++first;
+  }
+  if (!trailing_star_ && last > first) {
+    const Segment& s = segments_.back();
+    if (s.bytes.size() > end - from || !segment_at(s, text + end - s.bytes.size())) return false;
+    end -= s.bytes.size();
+    --last;
+  }
+  // Between the anchored ends each piece is taken where it first fits: a later "*" can
+  // always absorb what an earlier one would have taken.
+  for (std::size_t i = first; i < last; ++i) {
+    const long at = find_segment(segments_[i], text, from, end);
+    if (at < 0) return false;
+    from = static_cast<std::size_t>(at) + segments_[i].bytes.size();
+  }
+  return true;
+}
+
+std::vector<std::string> split_keywords(const char* condition) {
+  std::vector<std::string> out;
+  const std::string_view text(condition ? condition : "");
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    std::size_t end = text.find_first_of("~^", at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view piece = text.substr(at, end - at);
+    const std::size_t b = piece.find_first_not_of(" \t");
+    if (b != std::string_view::npos) {
+      piece = piece.substr(b, piece.find_last_not_of(" \t") - b + 1);
+      out.emplace_back(piece);
+    }
+    at = end + 1;
+  }
+  return out;
+}
+
+bool any_keyword_matches(const std::vector<KeywordPattern>& keywords, const char* text,
+                         std::size_t length) {
+  for (const KeywordPattern& k : keywords)
+    if (k.matches(text, length)) return true;
+  return false;
+}
+
+// --- the conditions of the run ---
+
+SearchConditions& search_conditions() {
+  static SearchConditions conditions;
+  return conditions;
+}
+
+void release_keyword_list() {
+  SearchConditions& c = search_conditions();
+  delete c.keyword_list;
+  c.keyword_list = nullptr;
+}
+
+void load_keyword_list() {
+  release_keyword_list();
+  SearchConditions& c = search_conditions();
+  c.keyword_file = program_files().keyword_file;
+  if (c.keyword_file.empty() || !file_exists(c.keyword_file.c_str(), 0)) return;
+  auto* list = new TextBuffer;
+  if (list->open(c.keyword_file.c_str()) != 1) {
+    delete list;
+    return;
+  }
+  c.keyword_list = list;
+}
+
+CompiledConditions compile_conditions(const SearchConditions& c) {
+  auto compile = [](const char* condition) {
+    std::vector<KeywordPattern> patterns;
+    for (const std::string& k : split_keywords(condition)) patterns.emplace_back(k);
+    return patterns;
+  };
+  CompiledConditions out;
+  out.from = compile(c.from);
+  out.to = compile(c.to);
+  out.subject = compile(c.subject);
+  out.body = compile(c.body);
+  return out;
+}
+
+// --- the filter ---
+
+bool body_matches(Handle text, uint32_t offset, uint32_t length, int kind,
+                  const std::vector<KeywordPattern>& keywords) {
+  if (keywords.empty() || text <= 0 || length == 0) return false;
+  if (offset > static_cast<uint32_t>(INT32_MAX) ||
+      file_seek(text, static_cast<int32_t>(offset), 0) < 0)
+    return false;
+  // Bluewave texts end their lines with CR alone: the lines the reader shows are those.
+  LineRules rules;
+  rules.limit = kBodyLineLimit;
+  rules.end = kind == kPacketQwk        ? kQwkLineEnd
+              : kind == kPacketBluewave ? kCarriageReturn
+                                        : kLineFeed;
+  const int64_t end = static_cast<int64_t>(offset) + length;
+  char line[kBodyLineLimit + 1];
+  int64_t at = offset;
+  while (at < end) {
+    read_line(text, line, rules);
+    const int32_t next = file_tell(text);
+    if (next <= at) break;  // the file ended
+    std::size_t n = std::strlen(line);
+    // The last line stops where the message does.
+    if (next > end) n = std::min<std::size_t>(n, static_cast<std::size_t>(end - at));
+    if (any_keyword_matches(keywords, line, n)) return true;
+    at = next;
+  }
+  return false;
+}
+
+MessageFilter search_filter(MessageBase& base, const CompiledConditions& conditions) {
+  MessageBase* b = &base;
+  const CompiledConditions* c = &conditions;
+  return [b, c](const FtiRecord& h, const uint8_t*) {
+    if (any_keyword_matches(c->from, h.from, strnlen(h.from, sizeof h.from))) return 1;
+    if (any_keyword_matches(c->to, h.to, strnlen(h.to, sizeof h.to))) return 1;
+    if (any_keyword_matches(c->subject, h.subject, strnlen(h.subject, sizeof h.subject))) return 1;
+    if (c->body.empty()) return 0;
+    uint32_t offset = h.text_offset, length = h.text_length;
+    const int kind = b->kind();
+    if (kind == kPacketInternet || kind == kPacketSoup) {
+      const uint32_t block = std::min<uint32_t>(h.origin_zone, length);
+      offset += block;
+      length -= block;
+    }
+    return body_matches(b->text_handle(), offset, length, kind, c->body) ? 1 : 0;
+  };
+}
+
+}  // namespace kelpo
