@@ -8,6 +8,7 @@
 #include "packets/bluewave_records.h"
 #include "packets/message_base.h"
 #include "reader/area_config_list.h"
+#include "reader/keyword_search.h"
 #include "reader/message_list_window.h"
 #include "reader/packet_new_files.h"
 #include "reader/packet_reader.h"
@@ -61,6 +62,7 @@ void AreaListWindow::point_area_config_at_current() {
 }
 
 KeyHandling AreaListWindow::handle_key(KeyCode key) {
+  if (picking_) return KeyHandling::kIgnored;
   if (key == key::kF1) {
     shell_view_help_topic("HELPVIEW.001", " Help ");
     return KeyHandling::kHandled;
@@ -76,8 +78,10 @@ KeyHandling AreaListWindow::handle_key(KeyCode key) {
       show_packet_new_files(reader_->base());
       return KeyHandling::kHandled;
     case 'B':
-    case 'S':
       not_available_yet();
+      return KeyHandling::kHandled;
+    case 'S':
+      if (reader_) search_messages(*reader_);
       return KeyHandling::kHandled;
     case 'L':
       shell_open_quick_menu();

@@ -192,17 +192,30 @@ void PacketReader::personal_mail_list() {
       break;
     }
   }
-  SavedScreen screen;
-  draw_host_row();
-  if (!entry || open_area(*base_, base_->base_name().c_str(), *entry) != 1) {
+  if (!entry) {
+    SavedScreen screen;
+    draw_host_row();
     show_message("No record contains the keyword(s) specified");
     return;
   }
   const bool soup = base_->kind() == kPacketSoup;
+  list_matching(*entry, soup ? entry->fti_offset : 0, base_->message_count(),
+                personal_filter(*base_, false));
+}
+
+void PacketReader::list_matching(AreaEntry& entry, uint32_t first, int records,
+                                 const MessageFilter& filter) {
+  SavedScreen screen;
+  draw_host_row();
+  if (open_area(*base_, base_->base_name().c_str(), entry) != 1) {
+    show_message("No record contains the keyword(s) specified");
+    return;
+  }
+  // A SOUP area is counted when it is opened.
+  if (records < 0) records = base_->kind() == kPacketSoup ? base_->message_count() : entry.total;
   MessageListWindow list(base_.get());
   place_message_list(list, kPersonalListAttr);
-  if (list.fill(soup ? entry->fti_offset : 0, base_->message_count(),
-                personal_filter(*base_, false)) == 0)
+  if (list.fill(first, records, filter) == 0)
     show_message("No record contains the keyword(s) specified");
   else
     browse(list, Start::kList, true);

@@ -6,10 +6,8 @@
 #include "packets/bluewave_records.h"
 #include "packets/message_base.h"
 #include "settings/identity.h"
-#include "settings/program_files.h"
 #include "storage/file_layer.h"
 #include "text/text_utils.h"
-#include "tui/text_buffer.h"
 
 namespace kelpo {
 
@@ -172,25 +170,6 @@ bool any_keyword_matches(const std::vector<KeywordPattern>& keywords, const char
 SearchConditions& search_conditions() {
   static SearchConditions conditions;
   return conditions;
-}
-
-void release_keyword_list() {
-  SearchConditions& c = search_conditions();
-  delete c.keyword_list;
-  c.keyword_list = nullptr;
-}
-
-void load_keyword_list() {
-  release_keyword_list();
-  SearchConditions& c = search_conditions();
-  c.keyword_file = program_files().keyword_file;
-  if (c.keyword_file.empty() || !file_exists(c.keyword_file.c_str(), 0)) return;
-  auto* list = new TextBuffer;
-  if (list->open(c.keyword_file.c_str()) != 1) {
-    delete list;
-    return;
-  }
-  c.keyword_list = list;
 }
 
 CompiledConditions compile_conditions(const SearchConditions& c) {

@@ -69,10 +69,6 @@ struct SearchConditions {
 };
 SearchConditions& search_conditions();
 
-// The run list of the keyword file: opened at start-up, again after the file was edited.
-void load_keyword_list();
-void release_keyword_list();
-
 // The compiled conditions; a condition left empty tests nothing.
 struct CompiledConditions {
   std::vector<KeywordPattern> from, to, subject, body;

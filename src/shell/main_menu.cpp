@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "reader/keyword_search.h"
 #include "settings/config_record.h"
 #include "settings/formats.h"
 #include "settings/program_files.h"
@@ -67,6 +68,7 @@ void install_menu_key_hook() {
 void register_shell_run_lists() {
   register_run_list(RunList::kHostFormats, {[] { load_formats(); }, free_formats});
   register_run_list(RunList::kMenus, {build_menu_sets, free_menu_sets});
+  register_run_list(RunList::kKeywords, {load_keyword_list, release_keyword_list});
   // A missing or damaged library is no reason to stop: each help request says so.
   register_run_list(RunList::kHelpFile,
                     {[] {

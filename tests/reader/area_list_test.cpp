@@ -298,7 +298,7 @@ TEST_F(AreaListTest, NewFilesComeFirstOnceAndAgainWithN) {
 }
 
 TEST_F(AreaListTest, LaterFeaturesSayTheyAreNotThereYet) {
-  for (const char* key : {"B", "E", "i", "S"}) {
+  for (const char* key : {"B", "E", "i"}) {
     GeneratedPacket p(kPacketBluewave, {"--areas", "1", "--messages", "2", "--personal", "0"});
     read(p, std::string(key) + "<snap box>x<Esc>");
     EXPECT_TRUE(snap("box").contains("This function is not available yet")) << key;

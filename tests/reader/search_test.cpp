@@ -8,7 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "built_packet.h"
+#include "packets/message_base.h"
+#include "reader/keyword_search.h"
+#include "reader/packet_reader.h"
+#include "reading_fixture.h"
 #include "text/text_utils.h"
+#include "tui/screen_script.h"
 
 namespace kelpo {
 namespace {
@@ -82,6 +88,173 @@ TEST(SearchConditions, KeywordsOfACondition) {
   EXPECT_TRUE(split_keywords("").empty());
   EXPECT_TRUE(split_keywords("   ").empty());
   EXPECT_TRUE(split_keywords(nullptr).empty());
+}
+
+}  // namespace
+}  // namespace kelpo
+
+namespace kelpo {
+namespace {
+
+using test::BuiltMessage;
+using test::BuiltPacket;
+using test::cells;
+using test::row_holding;
+using test::snap;
+
+std::vector<KeywordPattern> keywords(const char* condition) {
+  std::vector<KeywordPattern> out;
+  for (const std::string& k : split_keywords(condition)) out.emplace_back(k);
+  return out;
+}
+
+// The messages of the packet the filter keeps, by sender.
+std::vector<std::string> hits(BuiltPacket& p, const SearchConditions& c) {
+  EXPECT_EQ(open_area(*p.base, "TEST", p.base->areas().front()), 1);
+  const CompiledConditions compiled = compile_conditions(c);
+  const MessageFilter filter = search_filter(*p.base, compiled);
+  std::vector<std::string> out;
+  for (uint32_t offset : p.offsets) {
+    FtiRecord h;
+    EXPECT_EQ(read_fti_record(p.base->fti_handle(), static_cast<int32_t>(offset), h), 1);
+    if (filter(h, nullptr)) out.emplace_back(h.from);
+  }
+  close_area(*p.base);
+  return out;
+}
+
+using Names = std::vector<std::string>;
+
+std::string trimmed_cells(const ScreenSnapshot& s, int row, int col, int n) {
+  std::string t = cells(s, row, col, n);
+  t.erase(t.find_last_not_of(' ') + 1);
+  return t;
+}
+
+TEST(SearchFilter, HeaderConditionsOfEveryKindOfField) {
+  BuiltPacket p(kPacketBluewave,
+                {{.from = "Pat Example", .to = "All", .subject = "Apples", .text = ""},
+                 {.from = "PATRICIA Doe", .to = "Sam", .subject = "Pears", .text = ""},
+                 {.from = "Sam Patterson", .to = "Pat", .subject = "Plums", .text = ""}});
+  SearchConditions c;
+  std::strcpy(c.from, "pat*");
+  EXPECT_EQ(hits(p, c), (Names{"Pat Example", "PATRICIA Doe"}));
+  std::strcpy(c.from, "*pat*");
+  EXPECT_EQ(hits(p, c), (Names{"Pat Example", "PATRICIA Doe", "Sam Patterson"}));
+  // Either word of a "~" list; any condition that matches makes a hit.
+  std::strcpy(c.from, "");
+  std::strcpy(c.subject, "apples~plums");
+  EXPECT_EQ(hits(p, c), (Names{"Pat Example", "Sam Patterson"}));
+  std::strcpy(c.to, "sam");
+  EXPECT_EQ(hits(p, c), (Names{"Pat Example", "PATRICIA Doe", "Sam Patterson"}));
+  // Nothing asked: nothing found.
+  EXPECT_TRUE(hits(p, SearchConditions{}).empty());
+}
+
+TEST(SearchFilter, BodyLinesWithEachKindsLineEnd) {
+  struct Case {
+    int kind;
+    std::string hit_text, miss_text;
+  };
+  const Case cases[] = {
+      // The word on the last line; the QWK fill of blanks after it.
+      {kPacketQwk, std::string("Hello\xE3how are you\xE3see you, Kiwi\xE3") + "      ",
+       std::string("Hello\xE3no fruit here\xE3")},
+      // Bluewave lines end with CR alone (or CR LF): a line that starts with the word.
+      {kPacketBluewave, "Hello\rKiwi for all\r", "Hello\rsome kiwi\r\n"},
+      // After the RFC header block only: a word in the header is not in the body.
+      {kPacketInternet, "Subject: x\n\nKiwi stays\n", "Subject: Kiwi\n\nnothing\n"},
+  };
+  for (const Case& c : cases) {
+    BuiltMessage hit{.from = "Hit", .text = c.hit_text};
+    BuiltMessage miss{.from = "Miss", .text = c.miss_text};
+    if (c.kind == kPacketInternet) {
+      hit.word180 = static_cast<uint16_t>(c.hit_text.find("\n\n") + 2);
+      miss.word180 = static_cast<uint16_t>(c.miss_text.find("\n\n") + 2);
+    }
+    BuiltPacket p(c.kind, {hit, miss});
+    SearchConditions s;
+    std::strcpy(s.body, c.kind == kPacketBluewave ? "kiwi*" : "*kiwi*");
+    EXPECT_EQ(hits(p, s), Names{"Hit"}) << "kind " << c.kind;
+  }
+}
+
+TEST(SearchFilter, BodyTestStopsAtTheEndOfTheMessage) {
+  // The next message's text follows at once: its first line is not this message's last.
+  BuiltPacket p(kPacketInternet, {{.from = "First", .text = "ends without a line end, ki"},
+                                  {.from = "Second", .text = "wi\n"}});
+  SearchConditions s;
+  std::strcpy(s.body, "*kiwi*");
+  EXPECT_TRUE(hits(p, s).empty());
+  const std::vector<KeywordPattern> k = keywords("*ki");
+  EXPECT_EQ(open_area(*p.base, "TEST", p.base->areas().front()), 1);
+  EXPECT_TRUE(body_matches(p.base->text_handle(), 0, 27, kPacketInternet, k));
+  close_area(*p.base);
+}
+
+// The reading loop over a packet of two areas, with the search's keys.
+class SearchScreenTest : public test::ReadingTest {
+ protected:
+  std::unique_ptr<BuiltPacket> packet(int kind) {
+    return std::make_unique<BuiltPacket>(
+        kind,
+        std::vector<BuiltMessage>{
+            {.from = "Pat Example", .to = "All", .subject = "Kiwis", .text = "one\r", .area = 0},
+            {.from = "Robin Hood", .to = "All", .subject = "Pears", .text = "two\r", .area = 0},
+            {.from = "Patricia Doe", .to = "All", .subject = "Plums", .text = "kiwi\r", .area = 1},
+            {.from = "Sam Sample", .to = "All", .subject = "Figs", .text = "four\r", .area = 1}},
+        std::vector<std::string>{"Fruit", "Trees"});
+  }
+  void read(BuiltPacket& p, const std::string& script) {
+    start_scripted_screen(script);
+    PacketReader reader(std::move(p.base), "TEST.BW");
+    reader.read_areas();
+  }
+  // The senders listed in a snapshot of a hit list.
+  static Names listed(const ScreenSnapshot& s) {
+    Names out;
+    for (int r = 5; r < 20; ++r) {
+      std::string from = cells(s, r, 11, 20);
+      from.erase(from.find_last_not_of(' ') + 1);
+      if (from.empty()) break;
+      out.push_back(from);
+    }
+    return out;
+  }
+  void SetUp() override {
+    test::ReadingTest::SetUp();
+    search_conditions() = SearchConditions{};
+  }
+};
+
+TEST_F(SearchScreenTest, AllAreasThenOneArea) {
+  auto p = packet(kPacketBluewave);
+  // From "pat*" or a body line "kiwi": over the whole packet, then in the first area only.
+  read(*p,
+       "s<snap form>pat*<Enter><Enter><Enter>kiwi<Enter><snap scope>y<snap all>"
+       "<Enter><snap viewer><Right><snap second><Esc><Esc><snap back>"
+       "s<Enter><Enter><Enter><Enter>n<snap pick><Enter><snap one><Esc><Esc>");
+  const ScreenSnapshot& form = snap("form");
+  EXPECT_GE(row_holding(form, "<< Search Conditions >>"), 0);
+  EXPECT_EQ(cells(form, 6, 3, 14), "From         :");
+  EXPECT_EQ(cells(form, 9, 3, 14), "Message Body :");
+  EXPECT_TRUE(snap("scope").contains("Search All Areas in this packet"));
+  EXPECT_EQ(listed(snap("all")), (Names{"Pat Example", "Patricia Doe"}));
+  EXPECT_EQ(trimmed_cells(snap("all"), 0, 9, 38), "Test BBS");
+  EXPECT_EQ(trimmed_cells(snap("viewer"), 1, 8, 20), "1 of 2");
+  EXPECT_EQ(trimmed_cells(snap("second"), 2, 8, 30), "Patricia Doe");
+  EXPECT_GE(row_holding(snap("back"), "Area #"), 0);
+  // The conditions are offered again; the area list picks the area, in the picking colour.
+  EXPECT_EQ(snap("pick").attr(7, 10), 0x3E);
+  EXPECT_EQ(listed(snap("one")), Names{"Pat Example"});
+}
+
+TEST_F(SearchScreenTest, NoHitAndEscape) {
+  auto p = packet(kPacketQwk);
+  read(*p, "s<Esc><snap left>s<Enter><Enter>zebra<Enter><Enter>y<snap none><Esc><Esc>");
+  EXPECT_GE(row_holding(snap("left"), "Area #"), 0);
+  EXPECT_FALSE(snap("left").contains("Search All Areas"));
+  EXPECT_TRUE(snap("none").contains("No record contains the keyword(s) specified"));
 }
 
 }  // namespace
