@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "packets/message_base.h"
+#include "reader/message_list_window.h"
 #include "reader/packet_reader.h"
 #include "settings/identity.h"
 #include "settings/program_files.h"
@@ -131,6 +132,7 @@ bool pick_keyword(std::string& out) {
   SavedScreen screen;
   shell_show_status(kListStatus);
   list->place();
+  place_bar_on_row(*list, list->current());  // the line picked last time, among its neighbours
   if (list->run() != key::kEnter || !list->has_current()) return false;
   char line[kTextLineBufferSize];
   list->read_current_line(line, sizeof line);

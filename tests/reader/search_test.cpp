@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "reader/keyword_search.h"
 #include "reader/packet_reader.h"
 #include "reading_fixture.h"
+#include "settings/program_files.h"
 #include "text/text_utils.h"
 #include "tui/screen_script.h"
 
@@ -255,6 +257,52 @@ TEST_F(SearchScreenTest, NoHitAndEscape) {
   EXPECT_GE(row_holding(snap("left"), "Area #"), 0);
   EXPECT_FALSE(snap("left").contains("Search All Areas"));
   EXPECT_TRUE(snap("none").contains("No record contains the keyword(s) specified"));
+}
+
+}  // namespace
+}  // namespace kelpo
+
+namespace kelpo {
+namespace {
+
+using test::cells;
+using test::row_holding;
+using test::snap;
+
+TEST(KeywordList, PicksALineIntoTheFieldAndTellsOfDamagedLines) {
+  const ProgramFiles saved = program_files();
+  test::TempDir home;
+  derive_program_files(home.path());
+  const std::string long_line(100, 'k');
+  home.write("Kelpo.key", "pat*~sam*\r\n" + long_line +
+                              "\r\nbin\x01"
+                              "ary\r\n");
+  search_conditions() = SearchConditions{};
+  load_keyword_list();
+  start_scripted_screen(
+      "<F9><snap list><Enter><snap first>"
+      "<Enter><F9><Down><Enter><snap long><Esc>"
+      "<Enter><F9><Down><Enter><snap binary><Esc><Enter><Enter>");
+  EXPECT_EQ(search_conditions_form(search_conditions()), key::kEnter);
+  const ScreenSnapshot& list = snap("list");
+  EXPECT_GE(row_holding(list, "<< Keyword File >>"), 0);
+  EXPECT_GE(row_holding(list, "pat*~sam*"), 0);
+  EXPECT_EQ(list.attr(6, 5), 0x70);  // the bar on the first line
+  EXPECT_EQ(cells(snap("first"), 6, 17, 9), "pat*~sam*");
+  EXPECT_TRUE(snap("long").contains("longer than 80 characters"));
+  EXPECT_TRUE(snap("binary").contains("control characters"));
+  EXPECT_STREQ(search_conditions().from, "pat*~sam*");
+  EXPECT_EQ(std::string(search_conditions().to), std::string(80, 'k'));
+  EXPECT_STREQ(search_conditions().subject, "bin ary");
+  release_keyword_list();
+
+  // Without a keyword file F9 says so.
+  std::remove(home.file("Kelpo.key").c_str());
+  load_keyword_list();
+  start_scripted_screen("<F9><snap missing><Esc><Esc>");
+  EXPECT_EQ(search_conditions_form(search_conditions()), key::kEsc);
+  EXPECT_TRUE(snap("missing").contains("Can not find file"));
+  derive_program_files(saved.program_dir.empty() ? "/nonexistent/" : saved.program_dir);
 }
 
 }  // namespace
