@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "packets/bluewave_records.h"
 #include "packets/message_base.h"
@@ -39,6 +40,59 @@ KeywordPattern::KeywordPattern(std::string_view pattern) {
   }
   // An empty pattern matches the empty text only.
   if (segments_.empty() && !any_) segments_.push_back(make_segment({}));
+  // The longest run of fixed bytes: every matching line holds it.
+  std::size_t run_start = 0;
+  for (std::size_t i = 0; i <= pattern.size(); ++i) {
+    if (i < pattern.size() && pattern[i] != '*' && pattern[i] != '?') continue;
+    std::string_view run = pattern.substr(run_start, i - run_start);
+    while (!run.empty() && run.front() == ' ') run.remove_prefix(1);
+    if (run.size() > literal_.size()) literal_.assign(run);
+    run_start = i + 1;
+  }
+  for (char& c : literal_) c = static_cast<char>(upper_map[byte_of(c)]);
+  if (!literal_.empty()) {
+    int forms = 0;
+    for (int c = 0; c < 256; ++c) {
+      if (upper_map[c] != byte_of(literal_[0])) continue;
+      if (forms == 0) literal_a_ = literal_b_ = static_cast<unsigned char>(c);
+      if (forms == 1) literal_b_ = static_cast<unsigned char>(c);
+      ++forms;
+    }
+    literal_rare_ = forms != 1 && forms != 2;
+  }
+}
+
+bool KeywordPattern::may_match_within(const char* raw, std::size_t length) const {
+  if (literal_.empty()) return true;
+  const unsigned char* text = reinterpret_cast<const unsigned char*>(raw);
+  const unsigned char first = byte_of(literal_[0]);
+  std::size_t at = 0;
+  while (at < length) {
+    const unsigned char* hit = nullptr;
+    if (literal_rare_) {
+      for (std::size_t i = at; i < length && !hit; ++i)
+        if (upper_map[text[i]] == first) hit = text + i;
+    } else {
+      hit = static_cast<const unsigned char*>(std::memchr(text + at, literal_a_, length - at));
+      if (literal_b_ != literal_a_) {
+        const std::size_t bound = hit ? static_cast<std::size_t>(hit - text) : length;
+        const void* other = std::memchr(text + at, literal_b_, bound - at);
+        if (other) hit = static_cast<const unsigned char*>(other);
+      }
+    }
+    if (!hit) return false;
+    // The rest of the piece, over the bytes a line keeps.
+    std::size_t i = static_cast<std::size_t>(hit - text) + 1, k = 1;
+    for (; k < literal_.size() && i < length; ++i) {
+      const unsigned char c = text[i];
+      if (c == 13 || c == 10) continue;
+      if (upper_map[c == 0 ? ' ' : c] != byte_of(literal_[k])) break;
+      ++k;
+    }
+    if (k == literal_.size()) return true;
+    at = static_cast<std::size_t>(hit - text) + 1;
+  }
+  return false;
 }
 
 KeywordPattern::Segment KeywordPattern::make_segment(std::string_view piece) {
@@ -188,30 +242,60 @@ CompiledConditions compile_conditions(const SearchConditions& c) {
 
 // --- the filter ---
 
+const char* TextWindow::bytes(Handle file, uint32_t offset, uint32_t length, std::size_t& held) {
+  constexpr std::size_t kBlock = 1 << 20;
+  held = 0;
+  if (file != file_) {
+    file_ = file;
+    held_ = 0;
+  }
+  const bool inside = offset >= start_ && offset - start_ <= held_;
+  if (!inside ||
+      (offset - start_ + static_cast<std::size_t>(length) > held_ && held_ == buffer_.size())) {
+    // Messages lie one after the other: the next block starts at this one.
+    const std::size_t want = std::max<std::size_t>(kBlock, length);
+    if (buffer_.size() < want) buffer_.resize(want);
+    held_ = 0;
+    start_ = offset;
+    if (offset > static_cast<uint32_t>(INT32_MAX) ||
+        file_seek(file_, static_cast<int32_t>(offset), 0) < 0)
+      return nullptr;
+    while (held_ < want) {
+      const int n = file_read(file_, buffer_.data() + held_, static_cast<int>(want - held_));
+      if (n <= 0) break;
+      held_ += static_cast<std::size_t>(n);
+    }
+  }
+  const std::size_t from = offset - start_;
+  held = std::min<std::size_t>(length, held_ - from);
+  return buffer_.data() + from;
+}
+
 bool body_matches(Handle text, uint32_t offset, uint32_t length, int kind,
-                  const std::vector<KeywordPattern>& keywords) {
+                  const std::vector<KeywordPattern>& keywords, TextWindow* window) {
   if (keywords.empty() || text <= 0 || length == 0) return false;
-  if (offset > static_cast<uint32_t>(INT32_MAX) ||
-      file_seek(text, static_cast<int32_t>(offset), 0) < 0)
-    return false;
+  TextWindow own;
+  if (!window) window = &own;
+  std::size_t held = 0;
+  const char* raw = window->bytes(text, offset, length, held);
+  if (!raw || held == 0) return false;  // a text file that ends early holds less
+  // Most messages hold none of the words: they are ruled out from the raw bytes, and only
+  // the others are split into lines.
+  bool possible = false;
+  for (const KeywordPattern& k : keywords)
+    if ((possible = k.may_match_within(raw, held))) break;
+  if (!possible) return false;
   // Bluewave texts end their lines with CR alone: the lines the reader shows are those.
   LineRules rules;
   rules.limit = kBodyLineLimit;
   rules.end = kind == kPacketQwk        ? kQwkLineEnd
               : kind == kPacketBluewave ? kCarriageReturn
                                         : kLineFeed;
-  const int64_t end = static_cast<int64_t>(offset) + length;
   char line[kBodyLineLimit + 1];
-  int64_t at = offset;
-  while (at < end) {
-    read_line(text, line, rules);
-    const int32_t next = file_tell(text);
-    if (next <= at) break;  // the file ended
-    std::size_t n = std::strlen(line);
-    // The last line stops where the message does.
-    if (next > end) n = std::min<std::size_t>(n, static_cast<std::size_t>(end - at));
-    if (any_keyword_matches(keywords, line, n)) return true;
-    at = next;
+  // The last line stops where the message does: the bytes after it are not offered.
+  for (std::size_t at = 0; at < held;) {
+    at += take_line(raw + at, held - at, line, rules);
+    if (any_keyword_matches(keywords, line, std::strlen(line))) return true;
   }
   return false;
 }
@@ -219,7 +303,8 @@ bool body_matches(Handle text, uint32_t offset, uint32_t length, int kind,
 MessageFilter search_filter(MessageBase& base, const CompiledConditions& conditions) {
   MessageBase* b = &base;
   const CompiledConditions* c = &conditions;
-  return [b, c](const FtiRecord& h, const uint8_t*) {
+  auto window = std::make_shared<TextWindow>();
+  return [b, c, window](const FtiRecord& h, const uint8_t*) {
     if (any_keyword_matches(c->from, h.from, strnlen(h.from, sizeof h.from))) return 1;
     if (any_keyword_matches(c->to, h.to, strnlen(h.to, sizeof h.to))) return 1;
     if (any_keyword_matches(c->subject, h.subject, strnlen(h.subject, sizeof h.subject))) return 1;
@@ -231,7 +316,7 @@ MessageFilter search_filter(MessageBase& base, const CompiledConditions& conditi
       offset += block;
       length -= block;
     }
-    return body_matches(b->text_handle(), offset, length, kind, c->body) ? 1 : 0;
+    return body_matches(b->text_handle(), offset, length, kind, c->body, window.get()) ? 1 : 0;
   };
 }
 

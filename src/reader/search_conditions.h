@@ -26,6 +26,11 @@ class KeywordPattern {
   bool matches(const char* text, std::size_t length) const;
   bool matches(const char* text) const;
 
+  // Whether some line of these raw text bytes could match: false only when none can. Bytes
+  // the line reader drops (CR, LF) are passed over, NUL reads as a blank. Patterns without a
+  // fixed piece cannot tell (true).
+  bool may_match_within(const char* bytes, std::size_t length) const;
+
  private:
   struct Segment {
     std::string bytes;           // upper-mapped
@@ -41,6 +46,10 @@ class KeywordPattern {
                     std::size_t end) const;
 
   std::vector<Segment> segments_;
+  // The longest run of fixed bytes, without leading blanks (upper-mapped); empty when none.
+  std::string literal_;
+  unsigned char literal_a_ = 0, literal_b_ = 0;  // the raw forms of its first byte
+  bool literal_rare_ = false;                    // more forms: scanned through the map
   bool leading_star_ = false;
   bool trailing_star_ = false;
   bool any_ = false;  // made of "*" alone
@@ -82,8 +91,23 @@ CompiledConditions compile_conditions(const SearchConditions& c);
 // of Internet and SOUP messages.
 MessageFilter search_filter(MessageBase& base, const CompiledConditions& conditions);
 
+// A window over a text file read in large blocks, for tests that walk its messages in
+// order: most messages then cost no read of their own.
+class TextWindow {
+ public:
+  // The `length` bytes at `offset` of `file`; `held` gets how many of them the file holds.
+  const char* bytes(Handle file, uint32_t offset, uint32_t length, std::size_t& held);
+
+ private:
+  Handle file_ = 0;
+  std::vector<char> buffer_;
+  uint32_t start_ = 0;
+  std::size_t held_ = 0;  // bytes of the file in the buffer, from start_
+};
+
 // The body test alone: a line of the `length` bytes at `offset` of the text file matches.
+// With a window, messages that cannot match are passed over without reading their lines.
 bool body_matches(Handle text, uint32_t offset, uint32_t length, int kind,
-                  const std::vector<KeywordPattern>& keywords);
+                  const std::vector<KeywordPattern>& keywords, TextWindow* window = nullptr);
 
 }  // namespace kelpo
