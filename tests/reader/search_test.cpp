@@ -194,6 +194,22 @@ TEST(SearchFilter, BodyTestStopsAtTheEndOfTheMessage) {
   close_area(*p.base);
 }
 
+TEST(SearchFilter, BytesTheLineReaderDropsDoNotHideAWord) {
+  // A stray LF inside a Bluewave line is dropped from the line, NUL reads as a blank: the
+  // quick test of the raw bytes must not rule such messages out.
+  const std::string text = std::string("ki\nwi\r") + "a" + std::string(1, '\0') + "b\r";
+  BuiltPacket p(kPacketBluewave, {{.from = "Hit", .text = text}});
+  EXPECT_EQ(open_area(*p.base, "TEST", p.base->areas().front()), 1);
+  TextWindow window;
+  for (const char* body : {"kiwi", "A B"})
+    EXPECT_TRUE(body_matches(p.base->text_handle(), 0, static_cast<uint32_t>(text.size()),
+                             kPacketBluewave, keywords(body), &window))
+        << body;
+  EXPECT_FALSE(body_matches(p.base->text_handle(), 0, static_cast<uint32_t>(text.size()),
+                            kPacketBluewave, keywords("*kiwis*"), &window));
+  close_area(*p.base);
+}
+
 // The reading loop over a packet of two areas, with the search's keys.
 class SearchScreenTest : public test::ReadingTest {
  protected:
