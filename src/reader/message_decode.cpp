@@ -49,8 +49,8 @@ void remove_scratch(const std::string& dir) {
 // look-up is): `name`, else `name` with ".1", ".2", ...
 std::string free_name(const std::string& target, const std::string& name) {
   auto taken = [&](const std::string& n) {
-    const std::string path = target + n;
-    return file_exists(path.c_str(), kAttrHidden) || file_exists(path.c_str(), kAttrDirectory);
+    DosEntry entry;  // any kind of entry, hidden ones included
+    return dos_entry_of(target + n, entry) == 0;
   };
   if (!taken(name)) return name;
   for (int i = 1;; ++i) {
@@ -86,7 +86,9 @@ void tell_decoded(const DecodeResult& r, const std::string& target) {
     show_message("Nothing was decoded from this message");
     return;
   }
-  std::string text = "Decoded into " + target + ":";
+  std::string shown = target;
+  if (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+  std::string text = "Decoded into " + shown + ":";
   for (std::size_t i = 0; i < r.files.size() && i < kNamesShown; ++i) text += ";" + r.files[i];
   if (r.files.size() > kNamesShown)
     text += ";... and " + std::to_string(r.files.size() - kNamesShown) + " more";
