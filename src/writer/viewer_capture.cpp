@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "reader/line_capture.h"
+#include "reader/message_commands.h"
 #include "reader/message_viewer.h"
 #include "settings/config_record.h"
 #include "settings/identity.h"
@@ -19,21 +20,10 @@ bool rfc_kind(int kind) {
   return kind == kPacketInternet || kind == kPacketSoup;
 }
 
-// H of an Internet capture: a line of the header block; the value after its first ":".
+// H of an Internet capture: the value of a line chosen in the header view.
 std::optional<std::string> header_value(MessageViewer& viewer) {
-  RfcHeaderReader& rfc = viewer.rfc();
-  if (!rfc.text() || rfc.block_length() == 0) return std::nullopt;
-  TextPageView headers;
-  headers.init(viewer.top(), viewer.left(), viewer.bottom(), viewer.right(), config().msg_kludge,
-               0x70, config().msg_kludge);
-  headers.set_packet_kind(viewer.packet_kind());
-  headers.set_text(rfc.text(), rfc.block_length(), 0);
-  headers.draw_page();
-  std::string line;
-  if (!take_line(headers, line)) return std::nullopt;
-  const std::size_t colon = line.find(':');
-  std::string value = colon == std::string::npos ? line : line.substr(colon + 1);
-  value.erase(0, value.find_first_not_of(" \t"));
+  std::string value;
+  if (!show_message_header(viewer, &value)) return std::nullopt;
   return value;
 }
 
