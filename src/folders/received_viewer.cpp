@@ -29,10 +29,9 @@ constexpr int kDelColumn = 64;
 constexpr uint32_t kHeaderLinesMax = 4096;
 constexpr Attribute kTitleAttr = 0x70;
 constexpr uint8_t kHeaderFill = 0xB0;  // ░
-// ─►, ◄─ in code page 437.
+// ─►, ◄─ in code page 437. It ends before the "(Del)" mark at column 64 of the same row.
 constexpr const char kStatus[] =
-    " ~F1~,~\xC4\x10~Next,~\x11\xC4~Prev,^R-Reply,^F-Fwd,^K-Kill,^W-Write,^H-Header,^A-Addrs,"
-    "~Esc~-Quit";
+    " ~F1~,~\xC4\x10~Next,~\x11\xC4~Prev,^Reply,^Fwd,^Kill,^Write,^Header,^Addrs,~Esc~-Quit";
 
 bool is_rfc_kind(int kind) {
   return kind == kPacketInternet || kind == kPacketSoup;
