@@ -274,9 +274,13 @@ int sort_records_by_prepared_key(Handle file, const uint32_t* offsets, std::size
 
   std::vector<const unsigned char*> items(count);
   for (std::size_t i = 0; i < count; ++i) items[i] = &entries[i * stride];
-  sort_indexes(
-      count, [&](std::size_t i, std::size_t j) { return std::memcmp(items[i], items[j], stride); },
-      [&](std::size_t i, std::size_t j) { std::swap(items[i], items[j]); });
+  // Every entry is distinct (it ends in its position), so no sort can leave ties in an order
+  // of its own: std::sort's introsort is as safe as ours and needs no calls back per step. The
+  // hook is told once, as a sort of the most a list holds takes milliseconds.
+  report_progress();
+  std::sort(items.begin(), items.end(), [stride](const unsigned char* a, const unsigned char* b) {
+    return std::memcmp(a, b, stride) < 0;
+  });
   order.resize(count);
   for (std::size_t i = 0; i < count; ++i)
     order[i] = static_cast<uint32_t>(static_cast<std::size_t>(items[i] - entries.data()) / stride);
