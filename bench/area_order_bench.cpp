@@ -128,11 +128,15 @@ void register_area_order_benchmarks() {
     });
     add_comparison("enter largest area by subject, " + label, "area/bw/" + label,
                    "sort-keys/bw/" + label, set.largest_area == 50000 ? 1.3 : 0, set.largest_area,
-                   set.largest_area == 50000 ? 100 : 0);
+                   set.largest_area >= 50000 ? 100 : 0);
   }
-  add_growth("area by subject, 50 -> 2,500 messages", "area/bw/1k", 50, "area/bw/50k", 2500, 1.3);
-  add_growth("area by subject, 2,500 -> 50,000 messages", "area/bw/50k", 2500, "area/bw/area50k",
-             50000, 1.3);
+  // n log n: from 1,000 to 65,535 (the most an area holds) that is an exponent of 1.11; 1.2
+  // leaves room for the caches a larger area no longer fits.
+  add_growth("area by subject, 50 -> 2,500 messages", "area/bw/1k", 50, "area/bw/50k", 2500, 1.2);
+  add_growth("area by subject, 2,500 -> 50,000 messages", "area/bw/50k", 2500, "area/bw/one50k",
+             50000, 1.2);
+  add_growth("area by subject, 1,000 -> 65,535 messages", "area/bw/one1k", 1000, "area/bw/one65k",
+             65535, 1.2);
 }
 
 }  // namespace kelpo::bench
