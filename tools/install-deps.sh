@@ -20,7 +20,7 @@ needs=(
   "unar:unar"
   "tmux:tmux"
   "mpack:munpack"
-  "ncurses-term:/usr/share/terminfo/x/xterm-256color"
+  "ncurses-term:/*/terminfo/x/xterm-256color"  # /lib/terminfo on current Debian
 )
 # KELPO_DEPS=fuzz adds what tools/run-fuzz.sh needs: clang and its libFuzzer runtime.
 if [[ ${KELPO_DEPS:-} == fuzz ]]; then
