@@ -92,8 +92,9 @@ void finish_interrupted_pack(const std::string& name, const RecordLayout& f) {
   const Handle h = file.get();
   char line[kPathBufferSize * 2] = {};
   read_line(h, line);
+  // The note may be damaged: a long second line is read in pieces that fit the buffer.
   char ext[16] = {};
-  read_line(h, ext);
+  read_line(h, ext, {.limit = static_cast<int>(sizeof ext) - 1});
   if (name != line || std::strcmp(ext, f.index_extension) != 0) return;
   if (move_pack_into_place(dir, name, f)) file_delete(note.c_str());
 }

@@ -240,5 +240,22 @@ TEST_F(RecordFileTest, AnInterruptedPackIsFinishedOrDroppedAtTheNextOpen) {
   EXPECT_FALSE(fs::exists(dir_.file("$$$$$$$$.rdt")));
 }
 
+TEST_F(RecordFileTest, ADamagedPackNoteLeavesTheFolderAsItWas) {
+  {
+    RecordFile rf(FolderLayout::kReceived);
+    ASSERT_EQ(rf_create(rf, name(), "Default"), 1);
+    fill(rf, 2);
+  }
+  const std::string old_index = read("MYBBS.rdx");
+  for (const std::string& note :
+       {name() + "\n" + std::string(600, 'x') + "\n", std::string(3000, '\x01'), std::string()}) {
+    dir_.write("$$$$$$$$.pak", note);
+    RecordFile rf(FolderLayout::kReceived);
+    ASSERT_EQ(rf_open(rf, name()), 1);
+    EXPECT_EQ(rf.record_count(), 2u);
+  }
+  EXPECT_EQ(read("MYBBS.rdx"), old_index);
+}
+
 }  // namespace
 }  // namespace kelpo
