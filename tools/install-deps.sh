@@ -20,7 +20,10 @@ needs=(
   "unar:unar"
   "tmux:tmux"
   "mpack:munpack"
+  "pkg-config:pkg-config"
+  "libgmime-3.0-dev:/usr/include/gmime-3.0/gmime/gmime.h"
   "ncurses-term:/*/terminfo/x/xterm-256color"  # /lib/terminfo on current Debian
+  "vim-tiny:vi"
 )
 # KELPO_DEPS=fuzz adds what tools/run-fuzz.sh needs: clang and its libFuzzer runtime.
 if [[ ${KELPO_DEPS:-} == fuzz ]]; then

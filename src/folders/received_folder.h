@@ -7,6 +7,7 @@
 #include <string>
 
 #include "packets/bluewave_records.h"
+#include "reader/folder_hooks.h"
 #include "storage/record_file.h"
 
 namespace kelpo {
@@ -23,15 +24,6 @@ inline constexpr int kReceivedListFlagsAt = 207;  // bit 0: from a mailing list 
 // byte of the packet when the message was saved.
 inline constexpr uint8_t kReceivedRepliedBit = 0x02;
 inline constexpr uint8_t kXtiSavedBit = 0x80;
-
-// One message of the open packet, as saving needs it.
-struct ReceivedMessage {
-  FtiRecord header;
-  uint8_t* status = nullptr;  // its two status bytes in the packet; the saved bit is set there
-  std::string area_title;
-  Handle text = -1;  // the packet's text file
-  int kind = 0;      // PacketType of the packet
-};
 
 // The folder entry of a message: the batch line, the article, and what follows it uncounted.
 struct ReceivedEntry {

@@ -4,7 +4,12 @@
 #include <memory>
 
 #include "external/archivers.h"
+#include "folders/sent_folder.h"
+#include "folders/visit_folders.h"
 #include "packetdir/reply_packing.h"
+#include "packets/qwk_replies.h"
+#include "packets/reply_index_layout.h"
+#include "packets/rfc_writer.h"
 #include "platform/environment.h"
 #include "reader/area_config_list.h"
 #include "settings/config_record.h"
@@ -84,11 +89,65 @@ bool host_made_by_other_door() {
   return host.other_door;
 }
 
+namespace {
+
+// The replies a reply index file holds; -1 when it cannot be read.
+int32_t replies_in_index(const char* path) {
+  const File h = File::open(path, kOpenRead);
+  ReplyIndexHeader header;
+  if (!h || !read_reply_index_header(h.get(), header)) return -1;
+  return stored_reply_count(header, file_length(h.get()));
+}
+
+// In the scratch directory (the current one) the unpacked reply packet: its reply index into
+// the Mail-Sent folder. True when every reply of it was taken.
+bool import_unpacked_replies(RecordFile& folder, const std::string& dir, const std::string& id) {
+  const ConfigRecord& c = config();
+  const std::string index = id + ".UPL";
+  if (c.packet_type == kPacketQwk &&
+      read_qwk_replies((id + ".MSG").c_str(), index.c_str(), host_area_list().header()) != 1)
+    return false;
+  const int32_t total = replies_in_index(index.c_str());
+  if (total < 0) return false;
+  return import_reply_index(folder, dir, index, rfc_identity(c)) == total;
+}
+
+}  // namespace
+
 bool move_replies_to_sent(const std::string& reply_packet) {
-  (void)reply_packet;
-  // The Mail-Sent folder is not built yet: the replies stay where they are.
-  not_available_yet();
-  return false;
+  RecordFile* folder = visit_sent_folder();
+  if (!folder) {
+    show_message("The Mail-Sent folder is not open;the reply packet is left as it is");
+    return false;
+  }
+  std::string saved;
+  if (!get_current_dir(saved)) {
+    show_message("Error in getting current directory");
+    return false;
+  }
+  const std::string tmp = path_in(saved, "$$$tmp");
+  if (!file_exists(tmp.c_str(), kAttrDirectory) && !make_dir(tmp)) return false;
+  const ConfigRecord& c = config();
+  bool moved = false;
+  message_box("Unpacking replies", kNoticeAttr);
+  // A packet the archiver cannot take has been reported by the unpacking.
+  const bool unpacked =
+      unpack_into(tmp.c_str(), reply_packet.c_str(), c.Swap_on_Archive != 0, c.is_redirect != 0);
+  if (unpacked && change_dir(tmp)) {
+    // The unpacked names never lead out of the scratch directory.
+    clean_unpacked_files();
+    char id[9] = {};
+    split_path(reply_packet.c_str(), nullptr, nullptr, id, nullptr);
+    moved = import_unpacked_replies(*folder, absolute_path("."), id);
+    safe_wipe("*.*");
+    change_dir(saved);
+  }
+  remove_dir(tmp);
+  if (unpacked && !moved)
+    show_message(("Not every reply of;" + reply_packet +
+                  ";could be kept in the MAIL-SENT folder: the packet is left as it is")
+                     .c_str());
+  return moved;
 }
 
 void check_existing_reply_packet() {

@@ -16,6 +16,8 @@
 #include "packets/message_base.h"
 #include "platform/environment.h"
 #include "platform/os_files.h"
+#include "reader/folder_hooks.h"
+#include "reader/message_index.h"
 #include "settings/config_record.h"
 #include "settings/identity.h"
 #include "settings/work_dirs.h"
@@ -159,7 +161,8 @@ int16_t open_packet(const char* packet_dir, const char* work_dir, const char* pa
 
   if (ok) {
     const ConvertResult converted = convert_packet_dir(
-        kind, name, c, {.start = [&scan] { scan.show(); }, .step = [&scan] { scan.step(); }});
+        kind, name, c,
+        {.start = [&scan] { scan.show(); }, .step = [&scan] { scan.step(); }, .notice = {}});
     scan.hide();
     if (converted != ConvertResult::kDone) {
       show_message(convert_failure_message(converted, kind).c_str());
@@ -185,6 +188,41 @@ int16_t open_packet(const char* packet_dir, const char* work_dir, const char* pa
   return result;
 }
 
+namespace {
+
+// With `use_bookmark`, the personal mail of a packet just opened goes to the host's
+// Mail-Received folder (messages saved before are left out).
+void save_personal_mail(MessageBase& base) {
+  if (!config().use_bookmark || base.personal_count() <= 0 ||
+      !folder_available(ReceivedFolderChoice::kLocal))
+    return;
+  // A SOUP packet keeps its personal mail in an area of its own; the other kinds' headers
+  // share one file.
+  AreaEntry* entry = nullptr;
+  for (AreaEntry& e : base.areas()) {
+    if (base.kind() != kPacketSoup || std::strcmp(e.area_number, "*****") == 0) {
+      entry = &e;
+      break;
+    }
+  }
+  if (!entry || open_area(base, base.base_name().c_str(), *entry) != 1) return;
+  {
+    SavedScreen screen;
+    char text[80];
+    std::snprintf(text, sizeof text, "Saving personal mail(%d) to INBOX, please wait...",
+                  base.personal_count());
+    message_box(text, kNoticeAttr);
+    screen_flush();
+    MessageIndex index(&base);
+    if (index.fill(base.kind() == kPacketSoup ? entry->fti_offset : 0, base.message_count(),
+                   personal_filter(base, true)) > 0)
+      save_listed_to_folder(index, false, ReceivedFolderChoice::kLocal);
+  }
+  close_area(base);
+}
+
+}  // namespace
+
 int16_t open_message_base(MessageBase& base, const char* packet_dir, const char* work_dir,
                           const char* packet_file, bool already_unpacked) {
   if (!already_unpacked) {
@@ -196,7 +234,10 @@ int16_t open_message_base(MessageBase& base, const char* packet_dir, const char*
     const int16_t result = open_packet(packet_dir, absolute.c_str(), packet_file, name, &archiver);
     if (result <= 0) return result;
   }
-  return load_message_base(base, work_dir, packet_file, message_base_options(config()));
+  const int16_t loaded =
+      load_message_base(base, work_dir, packet_file, message_base_options(config()));
+  if (loaded > 0 && !already_unpacked) save_personal_mail(base);
+  return loaded;
 }
 
 }  // namespace kelpo

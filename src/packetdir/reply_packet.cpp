@@ -1,16 +1,22 @@
 #include "packetdir/reply_packet.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "external/archivers.h"
 #include "external/runner.h"
 #include "packetdir/reply_packing.h"
 #include "packets/qwk_replies.h"
+#include "packets/rfc_writer.h"
+#include "packets/soup_packet.h"
 #include "platform/environment.h"
+#include "settings/config_record.h"
 #include "settings/identity.h"
 #include "settings/work_dirs.h"
 #include "storage/file_layer.h"
 #include "tui/prompts.h"
+#include "tui/saved_screen.h"
+#include "tui/screen.h"
 
 namespace kelpo {
 
@@ -213,8 +219,42 @@ bool ReplyPacket::close_reply_index() {
     file_delete(names_.index.c_str());
     file_delete(names_.companion.c_str());
   }
-  // Still to come with their kinds: the Internet gateway pass over a Bluewave index, and the
-  // outgoing-mail writer of Internet and SOUP.
+  // Still to come with its kind: the Internet gateway pass over a Bluewave index.
+  if (ok && is_internet()) return write_outgoing_mail();
+  return ok;
+}
+
+bool ReplyPacket::write_outgoing_mail() {
+  // The upload files of the last packing go: what is left of the replies is written anew.
+  const std::string upload =
+      path_in(setup_.up_load, setup_.packet_id + upload_file_extension(setup_.kind));
+  file_delete(upload.c_str());
+  if (setup_.kind == kPacketInternet)
+    file_delete(path_in(setup_.up_load, setup_.packet_id + ".INT").c_str());
+  if (!exists(names_.index)) return true;
+  RfcIdentity identity = rfc_identity(config());
+  identity.kind = setup_.kind;
+  // The status line tells of each file attached while the messages are written.
+  std::optional<SavedScreen> status;
+  identity.attaching = [&status](const char* text) {
+    if (!status) status.emplace(screen_last_row(), 0, screen_last_row(), screen_last_col());
+    status_line(text, static_cast<Attribute>(config().status_color));
+    screen_flush();
+  };
+  bool ok;
+  if (setup_.kind == kPacketInternet) {
+    ok = !write_internet_replies(setup_.reply_work_dir, names_.index, setup_.up_load, identity)
+              .empty();
+  } else {
+    ok = write_soup_replies(setup_.reply_work_dir, names_.index, setup_.reply_work_dir, identity) ==
+         1;
+  }
+  write_reply_summary(names_.index);
+  if (!ok)
+    show_message(with("The outgoing mail of this host could not be written in;%s;The replies are "
+                      "kept and offered again at the next visit",
+                      setup_.kind == kPacketInternet ? setup_.up_load : setup_.reply_work_dir)
+                     .c_str());
   return ok;
 }
 
@@ -228,7 +268,13 @@ bool ReplyPacket::do_pack() {
     show_failure(compress_undefined_message(archiver));
     return false;
   }
-  if (is_internet()) return false;  // the outgoing-mail writer comes with Internet and SOUP
+  if (is_internet() && !pack_outgoing_mail(command)) {
+    show_message(with("The outgoing mail for;%s;could not be packed. The replies are kept and;"
+                      "offered again at the next visit",
+                      packet)
+                     .c_str());
+    return false;
+  }
   if (setup_.kind == kPacketQwk && !convert_qwk_index(setup_.packet_id)) {
     show_message(with("The QWK reply file for;%s;could not be written. The replies are kept and;"
                       "offered again at the next visit",
@@ -250,6 +296,32 @@ bool ReplyPacket::do_pack() {
   }
   file_delete("info");
   safe_wipe("*.*");
+  return true;
+}
+
+bool ReplyPacket::pack_outgoing_mail(const ArchiverCommand& command) {
+  if (!exists(names_.index) && !exists(names_.requests) && !exists(names_.offline)) return true;
+  PackRun run{.command = command.command,
+              .suffix = command.suffix,
+              .swap = setup_.swap,
+              .redirect = false,
+              .title = ""};
+  if (setup_.kind == kPacketSoup) {
+    // The SOUP reply files go to the provider in ID.rep; the outbox keeps the index and texts.
+    run.title = "Packing Replies(SOUP)";
+    const std::vector<std::string> files = soup_reply_files();
+    if (files.empty()) return true;
+    if (!archive_files(run, path_in(setup_.up_load, setup_.packet_id + ".rep"), files))
+      return false;
+    for (const std::string& f : files) file_delete(f.c_str());
+    return true;
+  }
+  if (!config().Compress_Internet_Replies) return true;
+  const std::string text = path_in(setup_.up_load, setup_.packet_id + ".TXT");
+  if (!exists(text)) return true;
+  run.title = "Packing Replies(Internet)";
+  if (!archive_files(run, path_in(setup_.up_load, setup_.packet_id + ".INT"), {text})) return false;
+  file_delete(text.c_str());
   return true;
 }
 

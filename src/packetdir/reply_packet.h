@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "external/archivers.h"
 #include "packetdir/reply_index.h"
 #include "packetdir/reply_names.h"
 #include "packets/bluewave_records.h"
@@ -79,6 +80,10 @@ class ReplyPacket {
   bool in_reply_dir(bool (ReplyPacket::*step)());
   bool do_unpack();
   bool do_pack();
+  // Internet and SOUP: the outgoing mail of the remaining replies, written at closing into the
+  // upload directory (Internet) or the reply directory (SOUP), and packed for upload.
+  bool write_outgoing_mail();
+  bool pack_outgoing_mail(const ArchiverCommand& command);
 
   ReplyPacketSetup setup_;
   ReplyFileNames names_;

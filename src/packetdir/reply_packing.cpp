@@ -92,6 +92,30 @@ std::vector<std::string> reply_packet_files(int kind, const std::string& packet_
   return files;
 }
 
+bool archive_files(const PackRun& run, const std::string& archive,
+                   const std::vector<std::string>& files) {
+  const std::string scratch = replacement_path(archive.c_str());
+  file_delete(scratch.c_str());
+  std::string arguments = run.suffix + " " + scratch;
+  for (const std::string& f : files) arguments += " " + f;
+  const bool ran =
+      run_program(run.command.c_str(), arguments.c_str(),
+                  {.swap = run.swap, .redirect = run.redirect, .title = run.title.c_str()});
+  if (!ran || !file_exists(scratch.c_str(), 0) ||
+      file_replace(scratch.c_str(), archive.c_str()) != 0) {
+    file_delete(scratch.c_str());
+    return false;
+  }
+  return true;
+}
+
+std::vector<std::string> soup_reply_files() {
+  std::vector<std::string> files;
+  for (const char* name : {"REPLIES", "RNEWS.MSG", "RMAIL.MSG"})
+    if (file_exists(name, 0)) files.push_back(name);
+  return files;
+}
+
 PackOutcome archive_reply_files(const PackRun& run, const std::string& packet_path, int kind,
                                 const std::string& packet_id) {
   const std::vector<std::string> files = reply_packet_files(kind, packet_id);
@@ -100,19 +124,7 @@ PackOutcome archive_reply_files(const PackRun& run, const std::string& packet_pa
     file_delete(packet_path.c_str());
     return PackOutcome::kNothing;
   }
-  const std::string scratch = replacement_path(packet_path.c_str());
-  file_delete(scratch.c_str());
-  std::string arguments = run.suffix + " " + scratch;
-  for (const std::string& f : files) arguments += " " + f;
-  const bool ran =
-      run_program(run.command.c_str(), arguments.c_str(),
-                  {.swap = run.swap, .redirect = run.redirect, .title = run.title.c_str()});
-  if (!ran || !file_exists(scratch.c_str(), 0) ||
-      file_replace(scratch.c_str(), packet_path.c_str()) != 0) {
-    file_delete(scratch.c_str());
-    return PackOutcome::kFailed;
-  }
-  return PackOutcome::kPacked;
+  return archive_files(run, packet_path, files) ? PackOutcome::kPacked : PackOutcome::kFailed;
 }
 
 bool replay_info() {

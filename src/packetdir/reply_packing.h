@@ -36,6 +36,15 @@ struct PackRun {
   bool redirect = false;
   std::string title;
 };
+// Archives `files` into `archive`: built under a scratch name and renamed over the old one
+// only when the archiver made it. False, the old archive untouched, otherwise.
+bool archive_files(const PackRun& run, const std::string& archive,
+                   const std::vector<std::string>& files);
+
+// The SOUP reply files of the current directory, as they exist ("REPLIES", "RNEWS.MSG",
+// "RMAIL.MSG").
+std::vector<std::string> soup_reply_files();
+
 // Archives reply_packet_files() of the current directory into `packet_path`.
 PackOutcome archive_reply_files(const PackRun& run, const std::string& packet_path, int kind,
                                 const std::string& packet_id);

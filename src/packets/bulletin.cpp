@@ -4,6 +4,7 @@
 
 #include "storage/file_layer.h"
 #include "tui/ansi_renderer.h"
+#include "tui/file_picker.h"
 #include "tui/saved_screen.h"
 #include "tui/screen.h"
 #include "tui/text_viewer.h"
@@ -40,6 +41,18 @@ void show_bulletin(const std::string& path, Attribute status_attr) {
   render_ansi_file(path.c_str());
   put_field(screen_last_row(), 0, "Press any key to continue", 0x70, screen_last_col() + 1);
   read_key();
+}
+
+void show_bulletins(const std::string& mask_list, Attribute status_attr) {
+  FilePickerOptions options;
+  options.title = "<< Bulletin/News >>";
+  options.empty_message = "No Bulletin/news found in this packet";
+  options.action = [status_attr](const char* path) {
+    show_bulletin(path, status_attr);
+    return 0;
+  };
+  KeyCode key = 0;
+  pick_file(mask_list.c_str(), &key, options);
 }
 
 }  // namespace kelpo

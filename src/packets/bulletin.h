@@ -17,4 +17,10 @@ bool is_ansi_file(const std::string& path);
 // bulletin viewer until Esc, its status line in `status_attr`. A missing file shows nothing.
 void show_bulletin(const std::string& path, Attribute status_attr = 0x70);
 
+// The packet's bulletin list: the file picker over the mask list (items apart by ";"), titled
+// "<< Bulletin/News >>". Each file picked with Enter is shown and the list comes back, so that
+// several can be read in turn; Esc ends it. Nothing listed says
+// "No Bulletin/news found in this packet".
+void show_bulletins(const std::string& mask_list, Attribute status_attr = 0x70);
+
 }  // namespace kelpo

@@ -7,7 +7,11 @@
 
 #include "packets/bluewave_records.h"
 #include "packets/bluewave_repair.h"
+#include "packets/group_rules.h"
+#include "packets/mailbox_import.h"
 #include "packets/qwk_convert.h"
+#include "packets/soup_packet.h"
+#include "settings/config_record.h"
 #include "settings/identity.h"
 #include "storage/file_layer.h"
 
@@ -43,6 +47,73 @@ ConvertResult convert_qwk(const std::string& inf_name, const char* base_name,
   return ConvertResult::kDone;
 }
 
+ConvertResult from_import(ImportStatus status) {
+  switch (status) {
+    case ImportStatus::kDone:
+      return ConvertResult::kDone;
+    case ImportStatus::kCannotCreateIndex:
+      return ConvertResult::kIndexCreateFailed;
+    case ImportStatus::kIndexWriteFailed:
+      return ConvertResult::kIndexWriteFailed;
+    case ImportStatus::kGroupingFailed:
+      return ConvertResult::kGroupingFailed;
+  }
+  return ConvertResult::kIndexWriteFailed;
+}
+
+std::function<void(const char*)> notice_of(const ConvertProgress& progress) {
+  if (progress.notice) return progress.notice;
+  return [](const char* text) { qwk_notice_box(text); };
+}
+
+// The mailbox NAME.dat is the text file; its messages are indexed where they lie.
+ConvertResult convert_internet(const std::string& name, const ConfigRecord& settings,
+                               const ConvertProgress& progress) {
+  // A mailbox that came in an archive must be NAME.dat in it.
+  if (!exists(name + ".dat")) return ConvertResult::kNotThisKind;
+  if (progress.start) progress.start();
+  const std::string inf = name + ".inf";
+  if (!write_internet_inf(inf.c_str(), kPacketInternet, settings.name))
+    return ConvertResult::kInfWriteFailed;
+  MailboxImport job;
+  job.type = kMailboxAny;
+  job.inf_path = inf;
+  job.base_name = name;
+  job.file_path = name + ".dat";
+  job.settings = &settings;
+  job.rules = &group_rules();
+  job.progress = progress.step;
+  job.notice = notice_of(progress);
+  const ImportResult r = import_mailbox(job);
+  if (r.status != ImportStatus::kDone) return from_import(r.status);
+  if (r.count == 0) return ConvertResult::kNoInternetMail;
+  return ConvertResult::kDone;
+}
+
+ConvertResult convert_soup(const std::string& name, const ConfigRecord& settings,
+                           const ConvertProgress& progress) {
+  if (progress.start) progress.start();
+  SoupJob job{.work_dir = "",
+              .settings = &settings,
+              .rules = &group_rules(),
+              .progress = progress.step,
+              .notice = notice_of(progress)};
+  const SoupOpenResult r = open_soup_packet(name, job);
+  switch (r.status) {
+    case SoupOpen::kDone:
+      return ConvertResult::kDone;
+    case SoupOpen::kInfFailed:
+      return ConvertResult::kInfWriteFailed;
+    case SoupOpen::kNoAreas:
+      return ConvertResult::kNotThisKind;
+    case SoupOpen::kAreaFileFailed:
+      return ConvertResult::kAreaFileFailed;
+    case SoupOpen::kImportFailed:
+      return from_import(r.import);
+  }
+  return ConvertResult::kNotThisKind;
+}
+
 // The four result files must be there (SOUP keeps its texts per area), and NAME.inf not empty.
 ConvertResult check_result_files(int kind, const std::string& name) {
   const std::string inf = name + ".inf", mix = name + ".mix", fti = name + ".fti";
@@ -70,6 +141,18 @@ std::string convert_failure_message(ConvertResult result, int kind) {
       return "Disk full in processing message.dat";
     case ConvertResult::kEmptyFiles:
       return "Some files in this mail packet are empty...";
+    case ConvertResult::kInfWriteFailed:
+      return "Disk full while processing header information";
+    case ConvertResult::kIndexCreateFailed:
+      return import_failure_text(ImportStatus::kCannotCreateIndex);
+    case ConvertResult::kIndexWriteFailed:
+      return import_failure_text(ImportStatus::kIndexWriteFailed);
+    case ConvertResult::kGroupingFailed:
+      return import_failure_text(ImportStatus::kGroupingFailed);
+    case ConvertResult::kNoInternetMail:
+      return "This text file does not seem to be an Internet file";
+    case ConvertResult::kAreaFileFailed:
+      return "Error in creating area file...";
     case ConvertResult::kNotThisKind:
       break;
   }
@@ -88,11 +171,16 @@ ConvertResult convert_packet_dir(int kind, const std::string& base_name,
       if (r != ConvertResult::kDone) return r;
       break;
     }
-    case kPacketInternet:
-    case kPacketSoup:
-      // The Internet and SOUP conversions are built later; until then such a packet is refused
-      // as one that is not of its kind.
-      return ConvertResult::kNotThisKind;
+    case kPacketInternet: {
+      const ConvertResult r = convert_internet(base_name, settings, progress);
+      if (r != ConvertResult::kDone) return r;
+      break;
+    }
+    case kPacketSoup: {
+      const ConvertResult r = convert_soup(base_name, settings, progress);
+      if (r != ConvertResult::kDone) return r;
+      break;
+    }
     default:
       break;
   }

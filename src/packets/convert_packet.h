@@ -22,16 +22,24 @@ enum class ConvertResult {
   kMessagesDatFailed,  // messages.dat could not be indexed
   kNotThisKind,        // the result files are missing: not a packet of the kind
   kEmptyFiles,         // NAME.inf is empty
+  kInfWriteFailed,     // NAME.inf of an Internet or SOUP packet could not be written
+  kIndexCreateFailed,  // a mailbox's header file could not be created
+  kIndexWriteFailed,   // a mailbox's header file could not be written whole
+  kGroupingFailed,     // a mailbox's lists could not be written
+  kNoInternetMail,     // a mailbox without a single message
+  kAreaFileFailed,     // a SOUP area's entry could not be written back to NAME.mix
 };
 
 // The text the user is shown for a failed conversion of a packet of `kind`.
 std::string convert_failure_message(ConvertResult result, int kind);
 
 // What the conversion reports while it runs: `start` once the long part begins, `step` once
-// per message converted.
+// per message converted, `notice` when a packet holds more than can be read (the default
+// shows a message box).
 struct ConvertProgress {
   std::function<void()> start;
   std::function<void()> step;
+  std::function<void(const char*)> notice;
 };
 
 // Converts the packet unpacked into the current directory for `kind` and checks that the file

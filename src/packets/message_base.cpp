@@ -8,11 +8,14 @@
 #include "packets/bluewave_records.h"
 #include "packets/bluewave_repair.h"
 #include "packets/convert_packet.h"
+#include "packets/group_rules.h"
+#include "packets/soup_packet.h"
 #include "platform/environment.h"
 #include "settings/config_record.h"
 #include "settings/identity.h"
 #include "text/text_utils.h"
 #include "tui/prompts.h"
+#include "tui/screen.h"
 
 namespace kelpo {
 
@@ -94,12 +97,23 @@ void mark_personal_mail(MessageBase& base) {
   file_replace_with(xti.c_str(), table.data(), static_cast<int>(table.size()));
 }
 
-// SOUP areas are indexed when they are first entered. That indexing comes with the SOUP
-// converter; until then an area never indexed has no files to open.
-int index_soup_area_seam(AreaEntry& entry, const std::string& work_dir) {
-  (void)entry;
-  (void)work_dir;
-  return 0;
+// A SOUP area is indexed when it is first entered, with the spinner in the status line.
+void index_soup_area_now(AreaEntry& entry, const MessageBase& base) {
+  const char* const scanning = "Scanning messages, please wait [ ]";
+  const Attribute attr = static_cast<Attribute>(config().status_color);
+  status_line(scanning, attr);
+  BusyIndicator busy;
+  busy.row = screen_last_row();
+  busy.col = static_cast<int>(std::strchr(scanning, '[') - scanning) + 1;
+  busy.attr = attr;
+  const SoupJob job{.work_dir = base.work_dir(),
+                    .settings = &config(),
+                    .rules = &group_rules(),
+                    .progress = [&busy] { busy_step(busy); },
+                    .notice = [](const char* text) { show_message(text); }};
+  const ImportResult r =
+      index_soup_area(entry, job, join(base.work_dir(), base.base_name() + ".inf"));
+  if (r.status != ImportStatus::kDone) show_message(import_failure_text(r.status));
 }
 
 }  // namespace
@@ -216,7 +230,7 @@ int open_area(MessageBase& base, const char* name, AreaEntry& entry) {
     char plain[13];
     if (!plain_packet_file_name(entry.prefix, plain) || std::strcmp(plain, entry.prefix) != 0)
       return 0;
-    if (entry.counted == 0) index_soup_area_seam(entry, base.work_dir_);
+    if (entry.counted == 0) index_soup_area_now(entry, base);
     base.message_count_ = entry.message_count;
     text = std::string(entry.prefix) + ".MSG";
     headers = std::string(entry.prefix) + ".FTI";

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "packets/bluewave_repair.h"
+#include "packets/mime_pack.h"
+#include "packets/reply_summary.h"
 #include "platform/clock.h"
 #include "settings/config_record.h"
 #include "settings/identity.h"
@@ -94,7 +96,8 @@ RfcIdentity rfc_identity(const ConfigRecord& c) {
   return {.append_from_line = c.append_from_line != 0,
           .address = text_of(c.Internet, sizeof c.Internet),
           .name = text_of(c.name, sizeof c.name),
-          .kind = c.packet_type};
+          .kind = c.packet_type,
+          .attaching = {}};
 }
 
 ReplyInternetFields reply_internet_fields(const StoredReply& reply) {
@@ -142,16 +145,41 @@ int expand_address_file(const char* label, const char* value, std::string& out) 
 std::string rfc_message_text(const std::string& dir, const StoredReply& reply,
                              const RfcIdentity& identity) {
   const ReplyInternetFields f = reply_internet_fields(reply);
+  const std::string subject = text_of(reply.subject, sizeof reply.subject);
+  const bool attach = !f.attachment.empty() && file_exists(f.attachment.c_str(), 0);
   std::string text;
   own_from_line(text, identity);
   address_header(
       text, "To: ", "To:", text_of(reply.internet_address, sizeof reply.internet_address), false);
-  line(text, "Subject: " + text_of(reply.subject, sizeof reply.subject));
-  address_header(text, "CC: ", "Cc:", f.cc, true);
-  address_header(text, "BCC: ", "Bcc:", f.bcc, true);
-  optional_header(text, "In-Reply-To:", f.in_reply_to);
-  line(text, newsreader_line());
-  line(text, std::string("X-Mailer: ") + kProgramName + " v" + program_version());
+  std::string headers_after_subject;
+  address_header(headers_after_subject, "CC: ", "Cc:", f.cc, true);
+  address_header(headers_after_subject, "BCC: ", "Bcc:", f.bcc, true);
+  optional_header(headers_after_subject, "In-Reply-To:", f.in_reply_to);
+  line(headers_after_subject, newsreader_line());
+  line(headers_after_subject, std::string("X-Mailer: ") + kProgramName + " v" + program_version());
+  if (attach) {
+    if (identity.attaching) {
+      char status[160];
+      std::snprintf(status, sizeof status, "Attaching %s to message, wait...",
+                    f.attachment.c_str());
+      identity.attaching(status);
+    }
+    // The packer writes the subject with the MIME headers, then the parts.
+    const std::string packed = dir + "/mime.$$$";
+    const bool done = mime_pack({.subject = subject,
+                                 .description_file = text_path(dir, reply),
+                                 .output_file = packed,
+                                 .attachment_file = f.attachment});
+    std::string mime;
+    if (done && copy_text_lines(packed, mime)) {
+      file_delete(packed.c_str());
+      return text + headers_after_subject + mime;
+    }
+    // A file that cannot be packed leaves the text to go as plain mail: never lost.
+    file_delete(packed.c_str());
+  }
+  line(text, "Subject: " + subject);
+  text += headers_after_subject;
   std::string body = "\n";
   // A text that cannot be opened ends the message after its header lines.
   if (copy_text_lines(text_path(dir, reply), body)) text += body;
@@ -222,6 +250,56 @@ int32_t write_prefixed_message(const std::string& dir, Handle out, const StoredR
                              static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)};
   if (file_write(out, prefix, 4) != 4 || !write_all(out, message)) return 0;
   return static_cast<int32_t>(length);
+}
+
+std::string write_internet_replies(const std::string& reply_dir, const std::string& index_path,
+                                   const std::string& target_dir, const RfcIdentity& identity) {
+  char base[kNameBufferSize] = {};
+  split_path(index_path.c_str(), nullptr, nullptr, base, nullptr);
+  const std::string target = target_dir + "/" + base + ".TXT";
+  File index = File::open(index_path.c_str(), kOpenRead);
+  ReplyIndexHeader header;
+  if (!index || read_reply_index_header(index.get(), header) != 1) return {};
+  File out = File::create(target.c_str(), 0);
+  if (!out) return {};
+  bool ok = true;
+  const int32_t count = stored_reply_count(header, file_length(index.get()));
+  for (int32_t n = 0; n < count && ok; ++n) {
+    StoredReply reply;
+    if (read_stored_reply(index.get(), header, n, reply) != 1) break;
+    ok = write_all(out.get(), rfc_message_text(reply_dir, reply, identity) + "$KELPO$\n");
+  }
+  if (!out.close() || !ok) {
+    file_delete(target.c_str());
+    return {};
+  }
+  return target;
+}
+
+int write_reply_summary(const std::string& index_path) {
+  if (index_path.empty()) return 0;
+  File index = File::open(index_path.c_str(), kOpenReadWrite);
+  if (!index) return 0;
+  std::vector<uint8_t> head(kReplyIndexHeaderSize);
+  if (file_read(index.get(), head.data(), kReplyIndexHeaderSize) != kReplyIndexHeaderSize) return 0;
+  const ReplyIndexHeader header = reply_index_header_from_bytes(head);
+  const int32_t count = stored_reply_count(header, file_length(index.get()));
+  ReplySummaryHeader summary;
+  std::memcpy(summary.id, head.data(), sizeof summary.id);
+  std::memcpy(summary.version, head.data() + 10, sizeof summary.version);
+  std::vector<uint8_t> bytes(kReplySummaryHeaderSize);
+  reply_summary_header_to_bytes(summary, bytes.data());
+  for (int32_t n = 0; n < count; ++n) {
+    StoredReply reply;
+    if (read_stored_reply(index.get(), header, n, reply) != 1) break;
+    const std::size_t at = bytes.size();
+    bytes.resize(at + kReplySummaryEntrySize);
+    reply_summary_entry_to_bytes(reply_summary_entry_of(reply), bytes.data() + at);
+  }
+  index.close();
+  std::string target = index_path;
+  target.back() = 'I';
+  return file_replace_with(target.c_str(), bytes.data(), static_cast<int>(bytes.size())) ? 1 : 0;
 }
 
 }  // namespace kelpo

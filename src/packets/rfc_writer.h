@@ -4,6 +4,7 @@
 // line longer than the reader's limit comes out as several lines.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "packets/reply_index_layout.h"
@@ -19,6 +20,8 @@ struct RfcIdentity {
   std::string address;            // `Internet`
   std::string name;               // `name`
   int kind = 0;                   // the PacketType of the host
+  // Told "Attaching NAME to message, wait..." while a file is attached; may be empty.
+  std::function<void(const char*)> attaching;
 };
 RfcIdentity rfc_identity(const ConfigRecord& c);
 
@@ -34,8 +37,9 @@ ReplyInternetFields reply_internet_fields(const StoredReply& reply);
 // written; 0 when the value does not start with "#"; -1 when the file does not exist.
 int expand_address_file(const char* label, const char* value, std::string& out);
 
-// The message of `reply` (its text file in `dir`) at the output's position. An attachment
-// needs the MIME packer, which is not built yet: such a reply is written without it.
+// The message of `reply` (its text file in `dir`) at the output's position. A reply naming a
+// file to attach that exists becomes a MIME message (the packer's "mime.$$$" in `dir`), its
+// subject in the MIME headers.
 void write_rfc_message(const std::string& dir, Handle out, const StoredReply& reply,
                        const RfcIdentity& identity);
 
@@ -53,5 +57,15 @@ std::string prefixed_message_text(const std::string& dir, const StoredReply& rep
 int32_t write_prefixed_message(const std::string& dir, Handle out, const StoredReply& reply,
                                const RfcIdentity& identity, uint16_t* header_length,
                                bool folder_form);
+
+// Every reply of the index at `index_path` (texts in `reply_dir`) into the Internet reply file
+// `target_dir`/NAME.TXT (NAME: the index's base name), each message followed by a line
+// "$KELPO$". Returns the path written, empty when it could not be written whole.
+std::string write_internet_replies(const std::string& reply_dir, const std::string& index_path,
+                                   const std::string& target_dir, const RfcIdentity& identity);
+
+// The reply summary next to the index: its name with the last character made "I", a 55-byte
+// header and one 184-byte entry per reply. 1 when written.
+int write_reply_summary(const std::string& index_path);
 
 }  // namespace kelpo

@@ -6,11 +6,14 @@
 #include <string>
 
 #include "packets/bluewave_records.h"
+#include "packets/bulletin.h"
 #include "packets/message_base.h"
 #include "reader/area_config_list.h"
+#include "reader/compose_hooks.h"
 #include "reader/message_list_window.h"
 #include "reader/packet_new_files.h"
 #include "reader/packet_reader.h"
+#include "settings/config_record.h"
 #include "settings/identity.h"
 #include "tui/prompts.h"
 #include "tui/shell_hooks.h"
@@ -67,15 +70,21 @@ KeyHandling AreaListWindow::handle_key(KeyCode key) {
   }
   switch (key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key) {
     case 'E':
-    case 'I':
+    case 'I': {
       if (!current_entry()) return KeyHandling::kHandled;  // no area to write in
       point_area_config_at_current();
-      not_available_yet();
+      ComposeRequest request;
+      request.action =
+          key == 'I' || key == 'i' ? ComposeAction::kImport : ComposeAction::kNewMessage;
+      compose_message(request);
       return KeyHandling::kHandled;
+    }
     case 'N':
       show_packet_new_files(reader_->base());
       return KeyHandling::kHandled;
     case 'B':
+      show_bulletins(reader_->base().bulletin_masks(), status_attr(config()));
+      return KeyHandling::kHandled;
     case 'S':
       not_available_yet();
       return KeyHandling::kHandled;

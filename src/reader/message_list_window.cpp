@@ -6,6 +6,7 @@
 #include <string>
 
 #include "packets/message_base.h"
+#include "reader/compose_hooks.h"
 #include "reader/save_messages.h"
 #include "settings/config_record.h"
 #include "tui/prompts.h"
@@ -164,7 +165,10 @@ KeyHandling MessageListWindow::handle_key(KeyCode key) {
   switch (key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key) {
     case 'E':
     case 'I':
-      not_available_yet();
+      if (has_current() && base_)
+        compose_from_message(*base_, current_offset(),
+                             key == 'I' || key == 'i' ? ComposeAction::kImport
+                                                      : ComposeAction::kNewMessage);
       return KeyHandling::kHandled;
     case 'K':
       toggle_del_mark();

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "packets/message_base.h"
+#include "reader/capture_hooks.h"
+#include "reader/compose_hooks.h"
 #include "settings/config_record.h"
 #include "settings/identity.h"
 #include "settings/program_files.h"
@@ -313,6 +315,38 @@ ViewEnd MessageViewer::view(MessageSequence& list) {
   return result;
 }
 
+bool MessageViewer::write_message(KeyCode key) {
+  constexpr uint16_t kRfcMailingList = 1;  // the header's word at 182
+  const bool reply = key == 'R';
+  if (is_rfc_kind(kind_) && key != 'F' && (header_.origin_net & kRfcMailingList)) {
+    const KeyCode who = ask_choice(reply ? "Reply to: A) All, P) Poster of this message"
+                                         : "Mail to: A) All, P) Poster of this message",
+                                   "AP", kAlertAttr);
+    if (reply && who == key::kEsc) return false;
+    rfc_.set_reply_mode(who == 'A' ? RfcHeaderReader::kReplyReplyTo : RfcHeaderReader::kReplyFrom);
+  } else {
+    rfc_.set_reply_mode(RfcHeaderReader::kReplyFrom);
+  }
+  const AreaInfo where = area();
+  ComposeRequest request;
+  request.action = reply        ? ComposeAction::kReply
+                   : key == 'F' ? ComposeAction::kForward
+                   : key == 'I' ? ComposeAction::kImport
+                                : ComposeAction::kNewMessage;
+  request.source = &header_;
+  request.area = &where;
+  if (reply || key == 'F') {
+    const std::size_t start = shown_text_start(text_buffer_.data(), text_size_, kind_);
+    request.text = text_buffer_.data() + start;
+    request.length = text_size_ - start;
+  }
+  request.origin_address = origin_address();
+  request.headers = is_rfc_kind(kind_) ? &rfc_ : nullptr;
+  if (!compose_message(request)) return false;
+  if (reply && xti_) xti_[0] |= kXtiReplied;
+  return true;
+}
+
 void MessageViewer::toggle_mark(uint8_t mask) {
   if (!xti_) return;
   xti_[1] ^= mask;
@@ -359,14 +393,33 @@ KeyHandling MessageViewer::view_key(KeyCode key) {
       return over_view([] { not_available_yet(); });
     case 'T':
       if (!tagline_file_in_use()) return KeyHandling::kHandled;
-      return over_view([] { not_available_yet(); });
+      return over_view([this] {
+        if (capture_hooks().tagline)
+          capture_hooks().tagline(*this);
+        else
+          not_available_yet();
+      });
     case 'A':
-    case 'D':
+      return over_view([this] {
+        if (capture_hooks().address)
+          capture_hooks().address(*this);
+        else
+          not_available_yet();
+      });
     case 'E':
     case 'I':
     case 'F':
-    case 'P':
     case 'R':
+      save_view_screen();
+      if (write_message(k)) {
+        restore_view_screen();
+        draw_header_block();  // the replied mark
+      } else {
+        restore_view_screen();
+      }
+      return KeyHandling::kHandled;
+    case 'D':
+    case 'P':
     case 'V':
     case 'W':
     case key::kAltW:

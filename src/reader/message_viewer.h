@@ -77,6 +77,9 @@ class MessageViewer : public TextPageView {
   bool read_current_header();
   LoadResult load_text();
   void toggle_mark(uint8_t mask);
+  // R, F, E and I: a reply, a forward, a new message or an imported one from this message.
+  // True when a message was stored.
+  bool write_message(KeyCode key);
 
   MessageBase* base_ = nullptr;
   MessageSequence* list_ = nullptr;

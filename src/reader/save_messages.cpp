@@ -6,6 +6,7 @@
 #include "packets/bluewave_records.h"
 #include "packets/message_base.h"
 #include "packets/qwk_convert.h"
+#include "reader/folder_hooks.h"
 #include "reader/message_list_window.h"
 #include "settings/identity.h"
 #include "settings/program_files.h"
@@ -185,7 +186,16 @@ void save_marked_messages(MessageListWindow& list) {
       kAlertAttr);
   if (where == key::kEsc) return;
   if (where == 'I') {
-    not_available_yet();
+    int saved;
+    {
+      SavedScreen screen;
+      message_box("Saving marked messages to INBOX, please wait", kNoticeAttr);
+      screen_flush();
+      saved = save_listed_to_folder(list.index(), true, ReceivedFolderChoice::kLocal);
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%d messages saved to the INBOX", saved);
+    tell(text);
     return;
   }
   SaveTarget target;

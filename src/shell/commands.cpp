@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "external/runner.h"
+#include "folders/folder_views.h"
+#include "packetdir/outbox.h"
 #include "platform/environment.h"
 #include "platform/process.h"
 #include "settings/config_record.h"
@@ -22,6 +24,9 @@
 #include "tui/row_list_window.h"
 #include "tui/saved_screen.h"
 #include "tui/text_viewer.h"
+#include "writer/address_book.h"
+#include "writer/compose.h"
+#include "writer/taglines.h"
 
 namespace kelpo {
 
@@ -103,8 +108,25 @@ void quick_menu_choice(int index) {
     case 9:
       view_manual();
       break;
-    default:  // the outbox, the folders, the address book and the taglines
-      not_available_yet();
+    case 1:
+      view_sent_replies();
+      break;
+    case 4:
+      view_address_book();
+      break;
+    case 5:
+      edit_address_book_file();
+      break;
+    case 6:
+      view_taglines();
+      break;
+    case 2:
+      view_local_inbox();
+      break;
+    case 3:
+      view_global_inbox();
+      break;
+    default:
       break;
   }
 }
@@ -208,6 +230,14 @@ void edit_signature() {
   edit_with_editor(path.c_str());
 }
 
+void edit_address_book_file() {
+  edit_address_book([](const char* path) { edit_with_editor(path); });
+}
+
+void edit_tagline_file() {
+  edit_taglines([](const char* path) { edit_with_editor(path); });
+}
+
 void edit_groups() {
   edit_program_file(program_files().groups_file, "help.grp",
                     [] { reload_run_list(RunList::kGroups); });
@@ -276,12 +306,24 @@ void choose_outgoing_export_file() {
 
 void view_new_messages() {
   if (!need_packet()) return;
-  not_available_yet();  // the reply list
+  run_outbox();
+}
+
+void view_sent_replies() {
+  view_sent_folder(folder_status_text());
 }
 
 void import_new_messages() {
   if (!need_packet()) return;
-  not_available_yet();  // a new message from a file
+  compose(nullptr, {.import = true});
+}
+
+void view_local_inbox() {
+  view_received_folder(ReceivedFolderChoice::kLocal, folder_status_text());
+}
+
+void view_global_inbox() {
+  view_received_folder(ReceivedFolderChoice::kGlobal, folder_status_text());
 }
 
 }  // namespace kelpo

@@ -23,6 +23,9 @@ void show_about();
 // Runs the editor of the settings on `path` on a saved screen; false when none is set.
 bool edit_with_editor(const char* path);
 void edit_signature();
+// Edit address (book) and Edit Tagline(s): the list lets go of its file while the editor runs.
+void edit_address_book_file();
+void edit_tagline_file();
 void edit_groups();
 void edit_format();
 void edit_keyword();
@@ -51,5 +54,10 @@ void choose_outgoing_export_file();
 // both need the reply packet.
 void view_new_messages();
 void import_new_messages();
+// View OutBox: the replies that went out, in the Mail-Sent folder.
+void view_sent_replies();
+// View/Reply-to Inbox - Local and - Global: the visit's Mail-Received folders.
+void view_local_inbox();
+void view_global_inbox();
 
 }  // namespace kelpo

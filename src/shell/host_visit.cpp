@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "folders/visit_folders.h"
 #include "packetdir/host_reply_packet.h"
 #include "packets/bluewave_records.h"
 #include "packets/file_requests.h"
@@ -187,9 +188,13 @@ HostFolderPaths host_folder_paths(const ConfigRecord& c) {
 // The packet list's seams are defined with the list (packetdir/packet_list.cpp).
 
 void host_folders_open(const HostFolderPaths& paths) {
-  (void)paths;
+  open_visit_folders({.sent = paths.sent,
+                      .local_received = paths.local_received,
+                      .global_received = paths.global_received});
 }
-void host_folders_close() {}
+void host_folders_close() {
+  close_visit_folders();
+}
 
 void reply_packet_check() {
   check_existing_reply_packet();

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "packets/group_rules.h"
 #include "settings/config_record.h"
 #include "settings/formats.h"
 #include "settings/program_files.h"
@@ -16,6 +17,8 @@
 #include "tui/menu_bar.h"
 #include "tui/qbfbrse.h"
 #include "tui/saved_screen.h"
+#include "writer/address_book.h"
+#include "writer/taglines.h"
 
 namespace kelpo {
 
@@ -66,7 +69,10 @@ void install_menu_key_hook() {
 
 void register_shell_run_lists() {
   register_run_list(RunList::kHostFormats, {[] { load_formats(); }, free_formats});
+  register_run_list(RunList::kGroups, {load_groups_file, free_groups_file});
   register_run_list(RunList::kMenus, {build_menu_sets, free_menu_sets});
+  register_run_list(RunList::kAddressBook, {load_run_address_book, release_run_address_book});
+  register_run_list(RunList::kTaglines, {load_run_taglines, release_run_taglines});
   // A missing or damaged library is no reason to stop: each help request says so.
   register_run_list(RunList::kHelpFile,
                     {[] {

@@ -8,9 +8,12 @@
 #include "settings/config_record.h"
 #include "settings/identity.h"
 #include "shell/commands.h"
+#include "shell/config_dialog.h"
 #include "shell/frame.h"
 #include "shell/host_visit.h"
 #include "shell/main_menu.h"
+#include "writer/address_book.h"
+#include "writer/taglines.h"
 
 namespace kelpo {
 
@@ -168,14 +171,9 @@ MenuBarSet main_menu_bar_set() {
   for (Menu& m : sets.main_pulldowns) set.pulldowns.push_back(&m);
   set.handlers = {
       {choose_packet_type, open_host, enter_new_host, dial, dos_shell, request_quit},
-      {not_available_yet,  // Configuration
-       not_available_yet,  // Edit address
-       not_available_yet,  // Edit Tagline
-       edit_signature, edit_groups, edit_format, edit_keyword},
-      {show_about,
-       not_available_yet,  // View Address Book
-       not_available_yet,  // View Taglines
-       view_acronyms},
+      {configure, edit_address_book_file, edit_tagline_file, edit_signature, edit_groups,
+       edit_format, edit_keyword},
+      {show_about, view_address_book, view_taglines, view_acronyms},
       {view_read_me, view_manual, view_faq, view_help_me, view_whats_new},
   };
   set.help_context = "main";
@@ -195,17 +193,10 @@ MenuBarSet packet_menu_bar_set() {
   set.handlers = {
       {[] { open_packet_menu(0); }, [] { open_packet_menu(1); }, close_packet_menu,
        close_all_packets_menu, dos_shell},
-      {view_new_messages, import_new_messages,
-       not_available_yet,   // View OutBox
-       not_available_yet,   // View/Reply-to Inbox - Local
-       not_available_yet},  // View/Reply-to Inbox - Global
-      {offline_configuration, edit_file_requests,
-       not_available_yet,   // View address book
-       not_available_yet},  // Edit address book
-      {show_about,
-       not_available_yet,  // View Taglines
-       not_available_yet,  // Edit Taglines
-       view_acronyms},
+      {view_new_messages, import_new_messages, view_sent_replies, view_local_inbox,
+       view_global_inbox},
+      {offline_configuration, edit_file_requests, view_address_book, edit_address_book_file},
+      {show_about, view_taglines, edit_tagline_file, view_acronyms},
       {view_read_me, view_manual, view_faq, view_help_me, view_whats_new},
       {request_quit, end_host_visit},
   };

@@ -22,13 +22,13 @@
 #include "text/text_utils.h"
 #include "tui/prompts.h"
 #include "tui/screen.h"
+#include "writer/taglines.h"
 
 namespace kelpo {
 
 namespace {
 
 constexpr const char kRunLockName[] = ".kelpo.lock";
-bool disable_taglines = true;
 RunListHooks run_lists[kRunListCount];
 
 // Texts printed before the screen is up go to stdout, as they went to DOS output.
@@ -107,7 +107,7 @@ void load_settings_file() {
   archivers_take_settings(c);
   take_reply_pack_command();
   c.add_tear_line = 0;
-  disable_taglines = c.Disable_Tagline != 0;
+  set_taglines_disabled(c.Disable_Tagline != 0);
   set_use_del_as_esc(c.Use_Del_As_Esc != 0);
 }
 
@@ -139,10 +139,6 @@ void enter_work_dirs() {
 }
 
 }  // namespace
-
-bool taglines_disabled() {
-  return disable_taglines;
-}
 
 void register_run_list(RunList which, RunListHooks hooks) {
   run_lists[static_cast<int>(which)] = hooks;

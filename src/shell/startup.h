@@ -15,8 +15,6 @@ constexpr int kMinFileEntries = 35;
 // process itself (with its message).
 void start_up(int argc, const char* const* argv);
 
-// `Disable_Tagline` as it was at start: the switch holds for the whole run.
-bool taglines_disabled();
 
 // The lists that live for the whole run. Their owners register how to load and release them;
 // start-up loads each at its place in the start-up order and shutdown releases them in the

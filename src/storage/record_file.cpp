@@ -195,8 +195,9 @@ int rf_create(RecordFile& rf, const std::string& name, const char* description) 
   return 1;
 }
 
-int rf_open(RecordFile& rf, const std::string& name) {
+int rf_open(RecordFile& rf, const std::string& name, EntryCheck check) {
   if (rf.is_open()) return 0;
+  if (check) rf.entry_check_ = check;
   const RecordLayout& f = rf.format();
   finish_interrupted_pack(name, f);
   rf.name_ = name;
@@ -240,7 +241,8 @@ int rf_open(RecordFile& rf, const std::string& name) {
   const auto text_fits = [&](const RecordFile& r) {
     const int64_t end = static_cast<int64_t>(r.text_offset()) + prefix_size(r.layout_) +
                         static_cast<int64_t>(r.text_length());
-    return r.text_length() > 0 && end <= text_length;
+    return r.text_length() > 0 && end <= text_length &&
+           (!r.entry_check_ || r.entry_check_(r.text_.get(), r.text_offset(), r.text_length()));
   };
   rf.record_count_ = count;
   for (uint32_t n = count; n < present; ++n) {
@@ -271,6 +273,13 @@ void rf_close(RecordFile& rf) {
   if (rf.text_) file_commit(rf.text_.get());
   rf.index_.close();
   rf.text_.close();
+}
+
+int rf_commit(RecordFile& rf) {
+  if (!rf.is_open()) return 0;
+  // The texts first: the count on disk never covers a text that is not there.
+  const bool texts = file_commit(rf.text_.get()) == 1;
+  return texts && rf.write_header() && file_commit(rf.index_.get()) == 1 ? 1 : 0;
 }
 
 int rf_read(RecordFile& rf, uint32_t n) {

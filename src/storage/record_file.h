@@ -48,6 +48,10 @@ inline constexpr int kReceivedRecordSize = 265;
 inline constexpr int kSentRecordSize = 126;
 inline constexpr int kMaxRecordSize = kReceivedRecordSize;
 
+// Whether the entry at `offset` of the text file is the one a record of `length` describes
+// (the entry carries its own length); records whose entries fail it are unsound.
+using EntryCheck = bool (*)(Handle text, uint32_t offset, uint32_t length);
+
 struct PackResult {
   uint32_t retained = 0;
   uint32_t removed = 0;
@@ -85,8 +89,9 @@ class RecordFile {
 
  private:
   friend int rf_create(RecordFile&, const std::string&, const char*);
-  friend int rf_open(RecordFile&, const std::string&);
+  friend int rf_open(RecordFile&, const std::string&, EntryCheck);
   friend void rf_close(RecordFile&);
+  friend int rf_commit(RecordFile&);
   friend int rf_read(RecordFile&, uint32_t);
   friend int rf_update(RecordFile&, uint32_t);
   friend int rf_append(RecordFile&, std::string_view, std::string_view);
@@ -105,6 +110,7 @@ class RecordFile {
   uint32_t record_count_ = 0;
   uint32_t unsound_ = 0;
   uint32_t recovered_ = 0;
+  EntryCheck entry_check_ = nullptr;  // kept for the reopen after a pack
   char description_[kRecordDescriptionSize] = {};
   std::array<uint8_t, kMaxRecordSize> record_{};
 };
@@ -114,10 +120,14 @@ class RecordFile {
 int rf_create(RecordFile& rf, const std::string& name, const char* description);
 // Opens both files and reads the header. First finishes a pack that a killed run left
 // committed, or drops one it left unfinished. The received layout checks the signature.
-// 1 on success, 0 otherwise.
-int rf_open(RecordFile& rf, const std::string& name);
+// 1 on success, 0 otherwise. With `check` (kept for later opens of the object) a record also
+// counts as sound only when its entry passes it.
+int rf_open(RecordFile& rf, const std::string& name, EntryCheck check = nullptr);
 // Writes the header (with the count) and closes both files.
 void rf_close(RecordFile& rf);
+// Writes the header (with the count) and commits both files; the folder stays open. 1 on
+// success.
+int rf_commit(RecordFile& rf);
 // Reads record n into the current record: the bytes read, or 0 (record zeroed) past the end.
 int rf_read(RecordFile& rf, uint32_t n);
 // Writes the current record as record n (n < record_count). 1 on success.

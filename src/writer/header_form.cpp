@@ -6,6 +6,7 @@
 #include "settings/config_record.h"
 #include "text/text_utils.h"
 #include "tui/prompts.h"
+#include "writer/address_book.h"
 
 namespace kelpo::header_form {
 
@@ -77,11 +78,8 @@ void copy_text(char* field, std::size_t size, const std::string& value) {
 }
 
 std::optional<AddressChoice> choose_address(const HeaderFormHooks& hooks) {
-  if (!hooks.address_book) {
-    show_alert("This function is not available yet");
-    return std::nullopt;
-  }
-  return hooks.address_book();
+  if (hooks.address_book) return hooks.address_book();
+  return pick_address();
 }
 
 void show_help(const HeaderFormHooks& hooks, const char* topic) {

@@ -44,7 +44,7 @@ template <std::size_t N>
 void copy_text(char (&field)[N], const std::string& value) {
   copy_text(field, N, value);
 }
-// The address book's entry, or nothing (telling the user when there is no address book).
+// The address book's entry, or nothing when the user left it with Esc.
 std::optional<AddressChoice> choose_address(const HeaderFormHooks& hooks);
 void show_help(const HeaderFormHooks& hooks, const char* topic);
 // The area's flags and the time stamp, set on every accepted form.

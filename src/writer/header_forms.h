@@ -28,7 +28,7 @@ struct AddressChoice {
 };
 
 // What the forms reach outside themselves. Without a help hook F1 does nothing; without an
-// address book F9 says the function is not available yet.
+// address-book hook F9 opens the run's address book.
 struct HeaderFormHooks {
   std::function<void(const char* topic)> help;
   std::function<std::optional<AddressChoice>()> address_book;

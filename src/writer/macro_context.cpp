@@ -10,6 +10,7 @@
 #include "settings/config_record.h"
 #include "settings/identity.h"
 #include "text/text_utils.h"
+#include "writer/taglines.h"
 
 namespace kelpo {
 
@@ -70,7 +71,9 @@ MacroSettings macro_settings_from(const ConfigRecord& config) {
   return s;
 }
 
-MacroContext::MacroContext(MacroSettings settings) : settings_(std::move(settings)) {}
+// "@quote." takes the run's tagline list unless the caller gives another source.
+MacroContext::MacroContext(MacroSettings settings)
+    : settings_(std::move(settings)), tagline_(random_tagline) {}
 
 bool MacroContext::rfc() const {
   return settings_.packet_kind == kPacketInternet || settings_.packet_kind == kPacketSoup;

@@ -15,11 +15,14 @@
 
 #include "external/archiver_defaults.h"
 #include "external/archivers.h"
+#include "folders/sent_folder.h"
+#include "folders/visit_folders.h"
 #include "packetdir/host_reply_packet.h"
 #include "packetdir/reply_packing.h"
 #include "platform/environment.h"
 #include "platform/process.h"
 #include "platform/scripted_screen.h"
+#include "reader/area_config_list.h"
 #include "settings/config_record.h"
 #include "settings/identity.h"
 #include "settings/program_files.h"
@@ -475,17 +478,17 @@ TEST_F(ReplyPacketTest, ExistingPacketIsRetainedOrDeletedAfterConfirming) {
   const char* retain = "Existing Reply Packet found. Retain in current session";
   const char* move = "Move replies to MAIL-SENT folder";
   const char* confirm = "Reply packet will be deleted! Press 'Y' to confirm";
-  const char* later = "This function is not available yet";
+  const char* no_folder = "The Mail-Sent folder is not open";
   const Case cases[] = {
       {"retained", false, "<snap a>y", true, {{"a", retain}}},
       {"deleted", false, "n<snap b>n<snap c>y", false, {{"b", move}, {"c", confirm}}},
       {"not confirmed: asked again", false, "nnn<snap d>y", true, {{"d", retain}}},
-      {"moving is not built: nothing deleted",
+      {"no Mail-Sent folder to move into: nothing deleted",
        false,
        "ny<snap e><Enter><snap f>y",
        true,
-       {{"e", later}, {"f", retain}}},
-      {"auto save moves without asking", true, "n<snap g><Enter>y", true, {{"g", later}}},
+       {{"e", no_folder}, {"f", retain}}},
+      {"auto save moves without asking", true, "n<snap g><Enter>y", true, {{"g", no_folder}}},
   };
   config().packet_type = kPacketBluewave;
   u4ncpy(config().host_id, "MYBBS", sizeof config().host_id);
@@ -516,6 +519,111 @@ TEST_F(ReplyPacketTest, ExistingPacketIsRetainedOrDeletedAfterConfirming) {
   EXPECT_TRUE(host_reply_packet()->ensure_open());
   EXPECT_TRUE(fs::exists(reply("KP000001")));
   release_host_reply_packet();
+}
+
+// Moving a reply packet into the Mail-Sent folder: every reply is kept there before the packet
+// goes; a packet that cannot be unpacked stays, and the folder takes nothing of it.
+TEST_F(ReplyPacketTest, MovedRepliesAreKeptInTheSentFolder) {
+  u4ncpy(config().host_id, "MYBBS", sizeof config().host_id);
+  u4ncpy(config().up_load, dir_.file("upload").c_str(), sizeof config().up_load);
+  fs::create_directories(dir_.file("folders"));
+  const std::string folder = dir_.file("folders/MYBBS");
+  for (const int kind : {kPacketBluewave, kPacketQwk}) {
+    SCOPED_TRACE(kind);
+    config().packet_type = static_cast<int16_t>(kind);
+    close_host_area_list();  // no information file: the packet is named after the host
+    {
+      ReplyPacket p(setup(kind));
+      ASSERT_TRUE(add(p, "KP000001", "One"));
+      ASSERT_TRUE(add(p, "KP000002", "Two"));
+      ASSERT_TRUE(p.close_reply_index());
+      ASSERT_TRUE(p.pack_replies());
+    }
+    ASSERT_TRUE(fs::exists(packet_path(kind)));
+    open_visit_folders({.sent = folder, .local_received = folder, .global_received = folder});
+    start_scripted_screen("ny");
+    check_existing_reply_packet();
+    EXPECT_TRUE(script_exhausted());
+    EXPECT_FALSE(fs::exists(packet_path(kind)));
+    RecordFile* sent = visit_sent_folder();
+    ASSERT_NE(sent, nullptr);
+    ASSERT_EQ(sent->record_count(), 2u);
+    ASSERT_GT(rf_read(*sent, 1), 0);
+    EXPECT_EQ(text_at(sent->record() + kSentSubjectAt, 72), "Two");
+    char text[512];
+    rf_read_text(*sent, text, sizeof text);
+    EXPECT_NE(std::string(text).find("\n\nText of Two\nSecond line\n"), std::string::npos) << text;
+    close_visit_folders();
+    release_host_reply_packet();
+    fs::remove(folder + ".idx");
+    fs::remove(folder + ".dat");
+    fs::remove_all(reply(""));
+    fs::create_directories(reply(""));
+  }
+
+  // A damaged packet is not deleted and the folder takes nothing.
+  config().packet_type = kPacketBluewave;
+  dir_.write("upload/MYBBS.NEW", "not an archive");
+  open_visit_folders({.sent = folder, .local_received = folder, .global_received = folder});
+  start_scripted_screen("ny<snap m><Enter>y");
+  check_existing_reply_packet();
+  EXPECT_TRUE(fs::exists(packet_path(kPacketBluewave)));
+  EXPECT_EQ(visit_sent_folder()->record_count(), 0u);
+  ASSERT_NE(find_snapshot("m"), nullptr);
+  EXPECT_TRUE(find_snapshot("m")->contains("Unknow archive type")) << find_snapshot("m")->text();
+  close_visit_folders();
+  release_host_reply_packet();
+}
+
+// An Internet or SOUP reply: the recipient's address, and for news the newsgroups.
+bool add_internet(ReplyPacket& p, const test::TempDir& dir, const std::string& text_file,
+                  const std::string& subject, const std::string& to, const std::string& groups) {
+  if (!p.ensure_open()) return false;
+  dir.write("works/reply/" + text_file, "Text of " + subject + "\n");
+  StoredReply r;
+  u4ncpy(r.from, "John Doe", sizeof r.from);
+  u4ncpy(r.subject, subject.c_str(), sizeof r.subject);
+  u4ncpy(r.text_file, text_file.c_str(), sizeof r.text_file);
+  u4ncpy(r.internet_address, to.c_str(), sizeof r.internet_address);
+  std::memcpy(r.internet_texts + 580, groups.data(), groups.size());
+  return p.append_reply(r);
+}
+
+TEST_F(ReplyPacketTest, SoupVisitLeavesRepliesForUploadAndTheOutbox) {
+  ReplyPacket p(setup(kPacketSoup));
+  ASSERT_TRUE(add_internet(p, dir_, "KP000001", "Mail", "sam@example.org", ""));
+  ASSERT_TRUE(add_internet(p, dir_, "KP000002", "News", "kim@example.org", "comp.mail.misc"));
+  ASSERT_TRUE(p.close_reply_index());
+  ASSERT_TRUE(p.pack_replies());
+  EXPECT_TRUE(fs::is_empty(reply("")));
+  EXPECT_EQ(unzip(dir_.file("upload/MYBBS.rep")),
+            (std::set<std::string>{"REPLIES", "RNEWS.MSG", "RMAIL.MSG"}));
+  EXPECT_NE(unpacked("RNEWS.MSG").find("Subject: News"), std::string::npos);
+  EXPECT_NE(unpacked("RMAIL.MSG").find("To: sam@example.org"), std::string::npos);
+  const std::set<std::string> outbox = unzip(packet_path(kPacketSoup));
+  EXPECT_TRUE(outbox.count("MYBBS.upl") && outbox.count("KP000001") && outbox.count("KP000002"));
+  EXPECT_FALSE(outbox.count("REPLIES"));
+}
+
+TEST_F(ReplyPacketTest, InternetVisitWritesTheOutgoingMailFile) {
+  for (bool compress : {false, true}) {
+    SCOPED_TRACE(compress);
+    config().Compress_Internet_Replies = compress;
+    ReplyPacket p(setup(kPacketInternet));
+    ASSERT_TRUE(add_internet(p, dir_, "KP000001", "Hello", "sam@example.org", ""));
+    ASSERT_TRUE(p.close_reply_index());
+    ASSERT_TRUE(p.pack_replies());
+    std::string mail = dir_.read("upload/MYBBS.TXT");
+    if (compress) {
+      EXPECT_FALSE(fs::exists(dir_.file("upload/MYBBS.TXT")));
+      EXPECT_EQ(unzip(dir_.file("upload/MYBBS.INT")), (std::set<std::string>{"MYBBS.TXT"}));
+      mail = unpacked("MYBBS.TXT");
+    }
+    EXPECT_NE(mail.find("To: sam@example.org\nSubject: Hello\n"), std::string::npos);
+    EXPECT_NE(mail.find("Text of Hello\n$KELPO$\n"), std::string::npos);
+    EXPECT_TRUE(unzip(packet_path(kPacketInternet)).count("MYBBS.upl"));
+    fs::remove(packet_path(kPacketInternet));
+  }
 }
 
 }  // namespace

@@ -137,19 +137,6 @@ TEST(OpenPacket, WhatCannotBeUnpackedLeavesEverythingUntouched) {
   EXPECT_FALSE(path_exists(h.work("QWK")));
 }
 
-TEST(OpenPacket, PlainMailboxIsCopiedButNotYetConverted) {
-  PacketHome h(kPacketInternet);
-  test::write_file(h.download() + "/DEMO.MBX",
-                   "From a@b Mon Jan  1 00:00:00 1996\nFrom: a@b\n\nHi\n");
-  start_scripted_screen("<snap refused>x");
-  int archiver = 3;
-  EXPECT_EQ(open_into(h, "DEMO.MBX", "MBX", &archiver), kOpenFailed);
-  EXPECT_EQ(archiver, -1);
-  EXPECT_TRUE(find_snapshot("refused")->contains(
-      "This file does not seem to be an Internet mail packet..."));
-  EXPECT_FALSE(path_exists(h.work("MBX")));
-}
-
 TEST(OpenPacket, WorkDirectoryHoldingSystemFilesIsNeverEmptied) {
   PacketHome h(kPacketBluewave);
   ASSERT_TRUE(h.generate({"--name", "MYBBS"}));

@@ -196,5 +196,25 @@ TEST(Bulletin, AnsiArtIsRenderedAndPlainTextViewed) {
   EXPECT_TRUE(find_snapshot("text")->contains("Just text"));
 }
 
+TEST(Bulletin, ListShowsEachPickedFileUntilEsc) {
+  test::TempDir dir;
+  dir.write("blt.txt", "First bulletin\r\n");
+  dir.write("news.txt", "Board news\r\n");
+  const std::string masks = dir.file("blt*.*") + ";" + dir.file("news.txt");
+  // Enter on the first file shows it; Esc leaves the viewer, Down and Enter show the second.
+  start_scripted_screen("<snap list><Enter><snap first><Esc><Down><Enter><snap second><Esc><Esc>");
+  show_bulletins(masks);
+  EXPECT_TRUE(script_exhausted());
+  EXPECT_TRUE(find_snapshot("list")->contains("<< Bulletin/News >>"));
+  EXPECT_TRUE(find_snapshot("list")->contains("blt     .txt"));
+  EXPECT_TRUE(find_snapshot("list")->contains("news    .txt"));
+  EXPECT_TRUE(find_snapshot("first")->contains("First bulletin"));
+  EXPECT_TRUE(find_snapshot("second")->contains("Board news"));
+
+  start_scripted_screen("<snap none><Esc>");
+  show_bulletins(dir.file("nothing*.*"));
+  EXPECT_TRUE(find_snapshot("none")->contains("No Bulletin/news found in this packet"));
+}
+
 }  // namespace
 }  // namespace kelpo

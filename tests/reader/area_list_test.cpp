@@ -298,11 +298,17 @@ TEST_F(AreaListTest, NewFilesComeFirstOnceAndAgainWithN) {
 }
 
 TEST_F(AreaListTest, LaterFeaturesSayTheyAreNotThereYet) {
-  for (const char* key : {"B", "E", "i", "S"}) {
+  for (const char* key : {"S"}) {
     GeneratedPacket p(kPacketBluewave, {"--areas", "1", "--messages", "2", "--personal", "0"});
     read(p, std::string(key) + "<snap box>x<Esc>");
     EXPECT_TRUE(snap("box").contains("This function is not available yet")) << key;
   }
+}
+
+TEST_F(AreaListTest, BulletinListOfAPacketWithoutBulletinsSaysSo) {
+  GeneratedPacket p(kPacketBluewave, {"--areas", "1", "--messages", "2", "--personal", "0"});
+  read(p, "b<snap box>x<Esc>");
+  EXPECT_TRUE(snap("box").contains("No Bulletin/news found in this packet"));
 }
 
 }  // namespace

@@ -10,9 +10,11 @@
 #include "packets/bluewave_records.h"
 #include "packets/message_base.h"
 #include "platform/scripted_screen.h"
+#include "reader/compose_hooks.h"
 #include "settings/config_record.h"
 #include "settings/identity.h"
 #include "settings/program_files.h"
+#include "shell/install_hooks.h"
 #include "support/temp_dir.h"
 #include "tui/screen_script.h"
 
@@ -380,9 +382,49 @@ TEST_F(MessageViewerTest, CommandsNotYetBuiltAnswerAndPutTheViewBack) {
   Message m;
   m.text = "Text\r\n";
   Packet p(kPacketBluewave, {m});
+  set_compose_hook({});  // no writer installed
   view(p, "<snap v>r<snap box><Esc><snap after><Esc>");
+  install_shell_hooks();
   EXPECT_TRUE(find_snapshot("box")->contains("This function is not available yet"));
   EXPECT_EQ(find_snapshot("after")->text(), find_snapshot("v")->text());
+}
+
+// R, F, E and I hand the message to the writer; a stored reply marks the message replied.
+TEST_F(MessageViewerTest, WritingKeysHandTheMessageToTheWriter) {
+  Message m;
+  m.text = "Quote me\r\n * Origin: A board (2:250/1)\r\n";
+  Packet p(kPacketBluewave, {m});
+  // What each request held while the viewer was open.
+  struct Seen {
+    ComposeAction action;
+    bool has_text;
+    std::string text, origin;
+  };
+  std::vector<Seen> seen;
+  bool stored = false;
+  set_compose_hook([&](const ComposeRequest& r) {
+    seen.push_back({r.action, r.text != nullptr, r.text ? std::string(r.text, r.length) : "",
+                    r.origin_address});
+    EXPECT_STREQ(r.source->from, "Pat Example");
+    EXPECT_STREQ(r.area->echo_tag, "GENERAL");
+    return stored;
+  });
+  view(p, "r<snap kept>f<Tab>e<Tab>i<Esc>");
+  EXPECT_EQ(row_at(*find_snapshot("kept"), 2, 65, 12), "Replied: No ");
+  stored = true;
+  view(p, "r<snap replied><Esc>");
+  install_shell_hooks();
+  ASSERT_EQ(seen.size(), 5u);
+  EXPECT_EQ(seen[0].action, ComposeAction::kReply);
+  EXPECT_EQ(seen[0].text, m.text);
+  EXPECT_EQ(seen[0].origin, "2:250/1");
+  EXPECT_EQ(seen[1].action, ComposeAction::kForward);
+  EXPECT_TRUE(seen[1].has_text);
+  EXPECT_EQ(seen[2].action, ComposeAction::kNewMessage);
+  EXPECT_FALSE(seen[2].has_text);
+  EXPECT_EQ(seen[3].action, ComposeAction::kImport);
+  EXPECT_EQ(row_at(*find_snapshot("replied"), 2, 65, 12), "Replied: Yes");
+  EXPECT_EQ(xti_entry(p.base, p.offsets[0])[0] & kXtiReplied, kXtiReplied);
 }
 
 TEST_F(MessageViewerTest, InternetMessage) {
@@ -489,10 +531,12 @@ TEST_F(MessageViewerTest, StatusLineFollowsTheTaglineFile) {
   const std::string saved_home = program_files().program_dir;
   derive_program_files(p.dir.path() + "/");
   p.dir.write("kelpo.tag", "A saying\r\n");
-  view(p, "<snap v>t<snap t><Esc><Esc>");
+  // T takes the line under the bar, from the column chosen, into the tagline file.
+  view(p, "<snap v>t<Enter><Enter><Esc>");
   derive_program_files(saved_home);
   EXPECT_NE(find_snapshot("v")->row(24).find("T-Tagl"), std::string::npos);
-  EXPECT_TRUE(find_snapshot("t")->contains("This function is not available yet"));
+  EXPECT_NE(p.dir.read("kelpo.tag").find("A saying\r\nText"), std::string::npos)
+      << p.dir.read("kelpo.tag");
 }
 
 TEST(TextPageView, PlainTextAndTheChoosingBar) {

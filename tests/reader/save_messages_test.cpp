@@ -198,7 +198,7 @@ TEST_F(SaveTest, RefusalsAndErrors) {
   } cases[] = {
       {{}, "<snap m>x", "No message has been marked for this process"},
       {{0}, "<snap m><Esc>", " Save marked messages to  :"},
-      {{0}, "I<snap m>x", "This function is not available yet"},
+      {{0}, "I<snap m>x", "0 messages saved to the INBOX"},  // no folder is open
       {{0}, "Snosuch<Enter><snap m>x", "nosuch does not exist"},
       {{0}, "S<Enter>", nullptr},
       {{0}, "Sout<Esc>", nullptr},

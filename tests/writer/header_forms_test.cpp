@@ -11,6 +11,7 @@
 #include "support/temp_dir.h"
 #include "text/text_utils.h"
 #include "tui/screen_script.h"
+#include "writer/address_book.h"
 
 namespace kelpo {
 namespace {
@@ -179,11 +180,17 @@ TEST(HeaderForms, GatewayVariantAndTheAddressBook) {
   EXPECT_STREQ(r.to, "UUCP");
   EXPECT_STREQ(r.fido_address, "2:2/0");
 
-  // Without an address book F9 says so.
+  // Without a hook F9 opens the run's address book.
+  test::TempDir dir;
+  dir.write("book.adr", "Pat Example               *1:2/3\r\n");
+  ASSERT_TRUE(run_address_book().load(dir.file("book.adr")));
   r = record();
-  start_scripted_screen("<Enter><Enter><F9><snap missing><Esc><Esc>");
-  EXPECT_EQ(fidonet_form(r, area(kNetArea), {}), key::kEsc);
-  EXPECT_TRUE(snap("missing").contains("This function is not available yet"));
+  start_scripted_screen("<Enter><Enter><F9><snap book><Enter><Enter><Enter><Enter>");
+  EXPECT_EQ(fidonet_form(r, area(kNetArea), {}), key::kEnter);
+  release_run_address_book();
+  EXPECT_TRUE(snap("book").contains(" << Address Book >> "));
+  EXPECT_STREQ(r.to, "Pat Example");
+  EXPECT_STREQ(r.fido_address, "1:2/3");
 }
 
 std::string del_keys(std::size_t n) {

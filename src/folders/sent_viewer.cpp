@@ -1,0 +1,144 @@
+#include "folders/sent_viewer.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "folders/folder_export.h"
+#include "folders/sent_folder.h"
+#include "platform/clock.h"
+#include "settings/config_record.h"
+#include "settings/identity.h"
+#include "storage/record_layout.h"
+#include "tui/prompts.h"
+#include "tui/saved_screen.h"
+#include "tui/shell_hooks.h"
+
+namespace kelpo {
+
+namespace {
+
+constexpr int kTextTop = 6;
+constexpr int kDelColumn = 64;
+constexpr Attribute kTitleAttr = 0x70;
+constexpr uint8_t kHeaderFill = 0xB0;  // ░
+// ─►, ◄─ in code page 437.
+constexpr const char kStatus[] =
+    " ~\xC4\x10~ - Next, ~\x11\xC4~ - Prev, ^K - Kill, ^W - Write, ~Esc~ - Quit";
+
+std::string field(const uint8_t* record, int at, std::size_t size) {
+  const char* text = reinterpret_cast<const char*>(record + at);
+  return std::string(text, strnlen(text, size));
+}
+
+}  // namespace
+
+std::string sent_date_text(uint32_t unix_time) {
+  const LocalTime t = local_time_of(unix_time);
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d/%02d/%02d", t.year % 100, t.month, t.day);
+  return text;
+}
+
+bool SentViewer::load(uint32_t n) {
+  n_ = n;
+  if (rf_read(folder_, n) <= 0) return false;
+  entry_ = load_entry(folder_, kSentViewTooLong, kSentViewLimit);
+  // The folder keeps replies as RFC 822 messages of line-feed lines.
+  set_packet_kind(kPacketInternet);
+  set_header_block(true);
+  set_text(entry_.text.data(), entry_.text.size(), 1);
+  return true;
+}
+
+void SentViewer::draw_header_block() {
+  const ConfigRecord& c = config();
+  const Attribute frame = static_cast<Attribute>(c.hdr_frame);
+  const Attribute value = static_cast<Attribute>(c.hdr_text);
+  const int last_col = screen_last_col();
+  const uint8_t* r = folder_.record();
+  OffscreenFrame offscreen;
+  fill_region(0, 0, 0, last_col, kTitleAttr, ' ');
+  put_text(0, 0, "  << Mail-Sent folder >>", kTitleAttr);
+  fill_region(1, 0, 4, last_col, frame, ' ');
+  fill_region(5, 0, 5, last_col, frame, kHeaderFill);
+  put_text(1, 2, "Msg#:", frame);
+  put_text(3, 2, "  To:", frame);
+  put_text(4, 2, "Subj:", frame);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%u of %u", static_cast<unsigned>(n_ + 1),
+                static_cast<unsigned>(folder_.record_count()));
+  put_text(1, 8, buf, value);
+  put_text(1, 68, sent_date_text(get_le32(r + kSentTimeAt)).c_str(), value);
+  put_field(3, 8, field(r, kSentToAt, 36).c_str(), value, 36);
+  put_field(4, 8, field(r, kSentSubjectAt, 72).c_str(), value, 72);
+  std::snprintf(buf, sizeof buf, "[lines:%d]", line_count());
+  put_text(5, last_col - static_cast<int>(std::strlen(buf)), buf, frame);
+  draw_deleted_mark();
+}
+
+void SentViewer::draw_deleted_mark() {
+  put_text(screen_last_row(), kDelColumn, folder_.deleted() ? "(Del)" : "     ",
+           status_attr(config()));
+}
+
+uint32_t SentViewer::view(uint32_t n) {
+  const ConfigRecord& c = config();
+  init(kTextTop, 0, screen_last_row() - 1, screen_last_col(), c.msg_text, ui_colors.list_bar,
+       c.msg_text);
+  set_bar_shown(false);
+  SavedScreen screen;
+  n_ = n;
+  for (;;) {
+    if (!load(n_)) {
+      show_message("This message can not be read from the folder");
+      break;
+    }
+    if (!entry_.complete && folder_.text_length() < kSentViewTooLong)
+      show_message("The folder holds only part of this message;the part found is shown");
+    {
+      OffscreenFrame frame;
+      shell_show_status(kStatus);
+      draw_header_block();
+    }
+    const KeyCode key = run();
+    if (key == key::kEsc) break;
+    if (key == key::kRight && n_ + 1 < folder_.record_count())
+      ++n_;
+    else if (key == key::kLeft && n_ > 0)
+      --n_;
+    else if (key == key::kRight || key == key::kLeft)
+      chime();
+  }
+  return n_;
+}
+
+void SentViewer::toggle_deleted() {
+  folder_.set_deleted(!folder_.deleted());
+  rf_update(folder_, n_);
+  draw_deleted_mark();
+}
+
+KeyHandling SentViewer::view_key(KeyCode key) {
+  KeyCode k = key;
+  if (k >= 'a' && k <= 'z') k = static_cast<KeyCode>(k - 'a' + 'A');
+  switch (k) {
+    case key::kRight:
+    case key::kLeft:
+      return KeyHandling::kEndsRun;
+    case key::kEnter:
+      return KeyHandling::kHandled;
+    case 'K':
+      toggle_deleted();
+      return KeyHandling::kHandled;
+    case 'W':
+      save_view_screen();
+      write_folder_message(entry_.text);
+      restore_view_screen();
+      return KeyHandling::kHandled;
+    default:
+      return KeyHandling::kIgnored;
+  }
+}
+
+}  // namespace kelpo
