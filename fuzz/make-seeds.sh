@@ -214,3 +214,57 @@ for kind in 0 1 2; do
     head -c 186 "$f/DEMO.FTI"; cat "$f/DEMO.DAT"; printf '%s' "$sep"; cat "$work/DEMO.upl"; printf '%s' "$sep"
     cat "$f/reply.1"; } | seed folders "kind-$kind"
 done
+
+# Internet mailboxes: a Unix mailbox with a list, a digest and personal mail (and a groups
+# file filing by subject), an rnews batch, length-prefixed and MMDF SOUP files.
+groups=$'[Urgent]\r\nHeader=Subject:\r\nKeyword=urgent\r\nAddress=boss@example.org\r\n[Family]\r\nHeader=From:\r\nKeyword=example.net\r\n'
+mbox() {  # mbox FROM SUBJECT EXTRA BODY
+  printf 'From %s Mon Jan  1 10:00:00 1996\nFrom: %s\nTo: demo@example.org\n%sSubject: %s\nDate: Fri, 5 Mar 1996 10:00:00 +0000\n\n%s\n' \
+    "$1" "$1" "$3" "$2" "$4"
+}
+box=$(mbox pat@example.net 'Hello' '' 'A private note'
+  mbox list@example.org 'On the list' $'X-Mailing-List: kelpo-l@example.org\n' 'list mail'
+  mbox boss@example.org 'URGENT: read' $'Received: by example.org\nMessage-Id: <1@x>\n' 'now'
+  mbox digest@example.org 'Digest 12' $'Content-Type: multipart/digest; boundary="B"\n' \
+    $'head\n--B\n\nFrom: p@x\nSubject: part one\n\nfirst\n--B\n\nFrom: q@x\nSubject: part two\n\nsecond\n--B--\n')
+{ printf '\0%s%s%s' "$box" "$sep" "$groups"; } | seed mailbox_import mbox
+{ printf '\x10%s' "$box"; } | seed mailbox_import mbox-aliases
+art1=$'From: a@x\nNewsgroups: comp.mail.misc\nSubject: n1\n\none\n'
+art2=$'From: b@x\nNewsgroups: comp.mail.misc\nSubject: n2\n\ntwo\n'
+{ printf '\x0a#! rnews %d\n%s#! rnews %d\n%s' "${#art1}" "$art1" "${#art2}" "$art2"; } |
+  seed mailbox_import rnews
+prefixed() {  # a 4-byte big-endian length, then the text
+  python3 -c 'import sys; t = sys.argv[1].encode(); sys.stdout.buffer.write(len(t).to_bytes(4, "big") + t)' "$1"
+}
+{ printf '\x03'; prefixed "$art1"; prefixed $'From: c@x\nSubject: mail\n\nbody\n'; } |
+  seed mailbox_import length
+{ printf '\x04\1\1\1\1from x\nFrom: a@x\nSubject: m1\n\nbody\n\1\1\1\1from y\nReceived: by z\nSubject: m2\n\nb2\n'; } |
+  seed mailbox_import mmdf
+
+# SOUP packets: "AREAS" naming A (mail, length-prefixed), B (news), C (mail, mailbox) and D
+# (news, length-prefixed), with their message files.
+{ printf '\2A\tEmail\tb\nB\tcomp.mail.misc\tu\nC\tMore mail\tm\nD\tnews.software\tBn\n'
+  printf '%s' "$sep"; prefixed $'From: p@x\nSubject: private\n\np\n'
+  prefixed $'From: l@x\nX-Listname: kelpo\nSubject: urgent list\n\nl\n'
+  printf '%s#! rnews %d\n%s#! rnews %d\n%s' "$sep" "${#art1}" "$art1" "${#art2}" "$art2"
+  printf '%s' "$sep"; mbox c@x 'in C' '' 'text'; printf '%s' "$sep"; prefixed "$art2"; } |
+  seed soup_packet four-areas
+{ printf '\1B\tnews\tu\nA\t\t\tonly mail\t\tM\n../evil\tescape\tu\nnot enough\tfields\n%s' "$sep"
+  printf '\1\1\1\1from x\nFrom: a@x\nSubject: m1\n\nbody\n%s' "$sep"; printf '#! rnews 99\nshort'; } |
+  seed soup_packet odd-lines
+
+# The writer's own text files.
+{ printf '\1; My address book\r\n*Met at the meeting\r\nJohn Doe                  *1:234/567.8\r\n'
+  printf 'Jane Roe                  $jane@example.org\r\nBoth Ways *2:250/1 $both@example.org\r\n'
+  printf 'no address\r\nlast line without end'; printf '%s' "$sep"
+  printf 'Sam Sysop\t1:2/3\tfrom the viewer'; } | seed address_book book
+{ printf '\2%s\tsam@example.org\t' "$sep"; } | seed address_book empty
+{ printf '\0The mail waits for you.\r\n[external Manager]tagmgr @file\r\nHello @name.!\r\n'
+  printf 'High \xfe bits \xe9\r\n... already dotted\r\n'; for i in $(seq 1 30); do printf 'tagline %d\r\n' "$i"; done
+  printf '%sDear all,\r\nthe text.\r\n%s... Caught in a message  ' "$sep" "$sep"; } | seed tagline_file list
+{ printf '\7Only one line\x1a%sno line end%s..  . captured' "$sep" "$sep"; } | seed tagline_file one-line
+{ printf '%s' "$groups"; printf '[No keyword]\r\nHeader=To:\r\n[Bad header]\r\nHeader=X-Other:\r\nKeyword=x\r\n'
+  printf '%s' "$sep"; printf 'pat@example.net\ndemo@example.org\n\n\nThis is URGENT\n'; } | seed groups_file rules
+{ printf '\0Regards, @name.\r\n@bar10.\r\n+\r\n-- \r\n@first. at home\r\n+second\r\n@quote.\r\n'; } |
+  seed signature_file blocks
+{ printf '\1Just one block\r\nno separator'; } | seed signature_file one-block
