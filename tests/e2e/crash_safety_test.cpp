@@ -1,24 +1,19 @@
 // Crash safety of the files the user keeps: the real programs are ended abruptly at many
 // points while they write the settings, a packet being closed (its status file and its
-// re-packing), a reply packet packed at the end of a visit and a replayed reply packet, the
-// Mail-Received folder (personal mail appended, then the folder packed) and the address book
-// (sorted at start-up), and each file is found either as it was or complete as new, never
-// half-written.
+// re-packing), a reply packet packed at the end of a visit and a replayed reply packet, and the
+// address book (sorted at start-up), and each file is found either as it was or complete as
+// new, never half-written. The Mail-Received folder has its own kill test (folders_crash_test).
 // KELPO_FAULT_AFTER_WRITES=N ends a program in its Nth write to a file (the platform layer's write
 // path); an archiver that dies together with the program stands for a crash while it packs.
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
-#include <climits>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "folders/folder_entry.h"
-#include "folders/visit_folders.h"
 #include "packetdir/reply_index.h"
 #include "packets/reply_index_layout.h"
 #include "settings/identity.h"
@@ -282,95 +277,6 @@ TEST(CrashSafety, ReplyPacketIsOldOrNewAfterAKillAtAnyWrite) {
   EXPECT_GT(kills, 5);
   EXPECT_GT(old_seen, 0);
   EXPECT_GT(new_seen, 0);
-}
-
-// A QWK packet whose three messages are the user's own mail: opening it saves them to the
-// host's Mail-Received folder.
-struct MadePersonal {
-  test::TempDir dir;
-  std::string packet, host_file;
-  MadePersonal() {
-    test::run_program_for_test(
-        KELPO_PACKETGEN_BINARY,
-        {"--kind", "qwk", "--name", "MYBBS", "--personal", "3", "--areas", "1", "--messages", "3",
-         "--out", dir.path(), "--host-file", dir.file("MYBBS.QNF")},
-        {}, dir.path(), 60);
-    packet = test::read_file(dir.file("MYBBS.QWK"));
-    host_file = test::read_file(dir.file("MYBBS.QNF"));
-  }
-};
-
-// The host's Mail-Received folder as a visit opens it: what the visit would tell the user, and
-// the entries of its records (whole, or the test fails).
-struct FolderState {
-  std::string message;
-  std::vector<std::string> entries;
-};
-FolderState open_received_folder(const std::string& name, int n) {
-  FolderState state;
-  RecordFile folder(FolderLayout::kReceived);
-  state.message = open_or_create_folder(folder, name, "Default");
-  for (uint32_t r = 0; folder.is_open() && r < folder.record_count(); ++r) {
-    EXPECT_GT(rf_read(folder, r), 0) << "at write " << n;
-    const LoadedEntry entry = load_entry(folder, UINT32_MAX, UINT32_MAX);
-    EXPECT_TRUE(entry.complete) << "record " << r << " at write " << n;
-    state.entries.push_back(entry.text);
-  }
-  return state;
-}
-
-// Opening the packet saves its personal mail to the folder; the visit declines to read it,
-// opens the folder from the MailBox menu, kills the first record, packs the folder and leaves.
-const char kSaveAndPack[] =
-    "<Enter><Enter>n<Esc><Esc><Right><Down><Down><Down><Enter>KPy<Esc><Esc><Esc><Esc><Esc><Esc>"
-    "<Esc><Esc><Esc>";
-
-// Killed at any write of the appends or of the pack, the folder opens without a complaint and
-// each record holds one of the saved messages whole: the three appended so far, or the two
-// the pack kept.
-TEST(CrashSafety, MailReceivedFolderIsOldOrNewAfterAKillAtAnyWrite) {
-  const MadePersonal made;
-  ASSERT_FALSE(made.packet.empty());
-  std::vector<std::string> saved, packed;
-  {
-    ReadingHome r(made.packet, made.host_file);
-    ASSERT_EQ(r.home.run("<Enter><Enter>n<Esc><Esc><Esc><Esc><Esc><Esc>", {"/q"}).status, 0);
-    saved = open_received_folder(r.home.file("folders/MYBBS"), 0).entries;
-  }
-  ASSERT_EQ(saved.size(), 3u);
-  int kills = 0, appending = 0, unpacked = 0, packed_seen = 0;
-  // Every write: the appends and the pack are few.
-  for (int n = 1; n < 100000; ++n) {
-    ReadingHome r(made.packet, made.host_file);
-    const Session s = r.home.run(kSaveAndPack, {"/q"},
-                                 {.env = {{"KELPO_FAULT_AFTER_WRITES", std::to_string(n)}}});
-    const bool created = r.home.exists("folders/MYBBS.rdx");
-    const FolderState state = open_received_folder(r.home.file("folders/MYBBS"), n);
-    EXPECT_EQ(state.message, "") << "at write " << n;
-    EXPECT_LE(state.entries.size(), 3u) << "at write " << n;
-    for (std::size_t e = 0; e < state.entries.size(); ++e) {
-      EXPECT_NE(std::find(saved.begin(), saved.end(), state.entries[e]), saved.end())
-          << "record " << e << " at write " << n;
-    }
-    if (s.status == 0) {
-      packed = state.entries;
-      break;
-    }
-    ASSERT_EQ(s.status, kFaultStatus) << "at write " << n << ": " << s.err << s.snap_names();
-    ++kills;
-    if (state.entries == std::vector<std::string>{saved[1], saved[2]})
-      ++packed_seen;
-    else if (created && state.entries == saved)
-      ++unpacked;
-    else
-      ++appending;
-  }
-  // A run that got through packed the folder down to the second and third message.
-  EXPECT_EQ(packed, (std::vector<std::string>{saved[1], saved[2]}));
-  EXPECT_GT(kills, 5);
-  EXPECT_GT(appending, 0);
-  EXPECT_GT(unpacked, 0);
-  EXPECT_GT(packed_seen, 0);
 }
 
 // With Sort_Address the start-up sorts the address book and writes it anew: killed at any
