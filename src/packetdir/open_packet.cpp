@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "external/archive_listing.h"
 #include "external/archivers.h"

@@ -186,15 +186,29 @@ void PacketReader::personal_mail_list() {
     return;
   }
   const PersonalScope scope = personal_scope(*base_);
-  SavedScreen screen;
-  draw_host_row();
-  if (!scope.entry || open_area(*base_, base_->base_name().c_str(), *scope.entry) != 1) {
+  if (!scope.entry) {
+    SavedScreen screen;
+    draw_host_row();
     show_message("No record contains the keyword(s) specified");
     return;
   }
+  list_matching(*scope.entry, scope.first_offset, base_->message_count(),
+                personal_filter(*base_, false));
+}
+
+void PacketReader::list_matching(AreaEntry& entry, uint32_t first, int records,
+                                 const MessageFilter& filter) {
+  SavedScreen screen;
+  draw_host_row();
+  if (open_area(*base_, base_->base_name().c_str(), entry) != 1) {
+    show_message("No record contains the keyword(s) specified");
+    return;
+  }
+  // A SOUP area is counted when it is opened.
+  if (records < 0) records = base_->kind() == kPacketSoup ? base_->message_count() : entry.total;
   MessageListWindow list(base_.get());
   place_message_list(list, kPersonalListAttr);
-  if (list.fill(scope.first_offset, base_->message_count(), personal_filter(*base_, false)) == 0)
+  if (list.fill(first, records, filter) == 0)
     show_message("No record contains the keyword(s) specified");
   else
     browse(list, Start::kList, true);
