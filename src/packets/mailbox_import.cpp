@@ -272,6 +272,11 @@ void Importer::index_message() {
                             static_cast<uint32_t>(prefix[1]) << 16 |
                             static_cast<uint32_t>(prefix[2]) << 8 | prefix[3];
     end = std::min<int64_t>(at + 4 + static_cast<int64_t>(length), in_.size());
+    // A length of nothing holds no message: passed over rather than listed empty.
+    if (length == 0) {
+      in_.seek(at + 4);
+      return;
+    }
   } else {
     skip_empty_lines();
     if (in_.at_end()) return;

@@ -161,6 +161,8 @@ TEST(MailboxBadInput, EachDamageGetsAClearResultAndTheFileStaysAsItWas) {
        true,
        1,
        {"all ones"}},
+      {"length prefixes of nothing", prefixed("", 0) + prefixed(article) + prefixed("", 0),
+       kMailboxLength, true, 1, {"article"}},
       {"a length prefix cut off by the end",
        prefixed(article) + std::string("\0\0", 2),
        kMailboxLength,
