@@ -139,6 +139,17 @@ TEST(InternetSoupEndToEnd, InternetMailboxOpensSplitAndAReplyCarriesItsAttachmen
        {"Email", "List: kelpo-users", "List: modem-talk", "List: offline-l", "List: MAILER-DAEMON",
         "Priv: kelpo-digest", "Priv: MODEMS-L", "Priv: FILE: UPLOADS LO"})
     EXPECT_TRUE(areas.contains(title)) << title << "\n" << areas.text();
+  // Each of the three digests is an area of its head and its three parts.
+  for (const char* digest_area :
+       {"Priv: kelpo-digest", "Priv: MODEMS-L", "Priv: FILE: UPLOADS LO"}) {
+    bool found = false;
+    for (int row = 0; row < areas.rows(); ++row)
+      if (areas.row(row).find(digest_area) != std::string::npos) {
+        found = true;
+        EXPECT_NE(areas.row(row).find("       4     0      "), std::string::npos) << areas.row(row);
+      }
+    EXPECT_TRUE(found) << digest_area;
+  }
   // The MIME digest: its head (subject marked "!") and its three parts, in an area of its own.
   const ScreenSnapshot& digest = s.snap("digest");
   EXPECT_TRUE(digest.contains("!kelpo-digest V1 #1")) << digest.text();
