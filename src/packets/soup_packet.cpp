@@ -187,10 +187,16 @@ ImportResult index_soup_area(AreaEntry& entry, const SoupJob& job, const std::st
   const std::string file = in_dir(job.work_dir, std::string(entry.prefix) + ".MSG");
   ImportResult result;
   if (file_exists(file.c_str(), 0)) {
+    // A mail area that is not split sorts its lists against a scratch copy of NAME.inf, so
+    // that entering it adds no areas to the packet's file.
+    const bool scratch = !news && !job.split_lists;
+    const std::string scratch_inf = in_dir(job.work_dir, std::string(entry.prefix) + ".inf");
+    if (scratch && file_copy(inf_path.c_str(), scratch_inf.c_str()) < 0)
+      return {ImportStatus::kGroupingFailed, 0};
     MailboxImport import;
     import.type = type;
     import.news = news;
-    import.inf_path = inf_path;
+    import.inf_path = scratch ? scratch_inf : inf_path;
     import.base_name = entry.prefix;
     import.file_path = file;
     import.settings = job.settings;
@@ -198,6 +204,15 @@ ImportResult index_soup_area(AreaEntry& entry, const SoupJob& job, const std::st
     import.progress = job.progress;
     import.notice = job.notice;
     result = import_mailbox(import);
+    if (scratch) {
+      file_delete(scratch_inf.c_str());
+      // The lists' personal mail counts for the one area.
+      uint16_t personal = 0;
+      for (const AreaEntry& e :
+           read_entries(in_dir(job.work_dir, std::string(entry.prefix) + ".mix")))
+        personal = static_cast<uint16_t>(personal + e.personal);
+      if (result.count > 0) entry.personal = personal;
+    }
     if (result.status != ImportStatus::kDone) return result;
   }
   entry.total = static_cast<uint16_t>(result.count);
@@ -223,7 +238,9 @@ SoupOpenResult open_soup_packet(const std::string& name, const SoupJob& job) {
   std::vector<AreaEntry> entries = read_entries(mix);
   if (mail_index >= static_cast<int>(entries.size())) return {SoupOpen::kAreaFileFailed};
   AreaEntry& mail = entries[static_cast<std::size_t>(mail_index)];
-  const ImportResult r = index_soup_area(mail, job, inf);
+  SoupJob split = job;
+  split.split_lists = true;
+  const ImportResult r = index_soup_area(mail, split, inf);
   if (r.status != ImportStatus::kDone) return {SoupOpen::kImportFailed, r.status};
   // The mail area's place goes to its lists, as the import wrote them.
   const std::vector<AreaEntry> lists =

@@ -26,6 +26,10 @@ struct SoupJob {
   const std::vector<GroupRule>* rules = nullptr;
   std::function<void()> progress;
   std::function<void(const char*)> notice;
+  // The area's lists become areas of the packet (NAME.mix and NAME.inf, as opening does for
+  // the mail area); otherwise a mail area entered later keeps its messages in one area and
+  // NAME.inf is left as it is.
+  bool split_lists = false;
 };
 
 // The import type and news flag of a mode's first letter; false for a mode not supported.

@@ -153,13 +153,26 @@ TEST(SoupOpen, ASecondMailAreaStaysInItsPlace) {
   u.write("AREAS", "M1\tfirst mail\tb\nN1\tnews\tB\nM2\tsecond mail\tm\n");
   u.write("M1.MSG", "");
   u.write("N1.MSG", "");
-  u.write("M2.MSG", "");
+  u.write("M2.MSG",
+          mail("p@x", "private", "", "p\n") + mail("l@x", "listed", "X-Listname: kelpo\n", "l\n"));
   ASSERT_TRUE(h.zip("DEMO.SOP", u.path(), {"AREAS", "M1.MSG", "N1.MSG", "M2.MSG"}));
   MessageBase base;
   start_scripted_screen("");
   ASSERT_EQ(open_message_base(base, h.download().c_str(), h.work("SOP").c_str(), "DEMO.SOP", false),
             1);
   EXPECT_EQ(titles(base), (std::vector<std::string>{"news", "second mail", "first mail"}));
+  // Entered, the second mail area holds all its messages, lists and private mail, and adds no
+  // area to NAME.inf, however often it is indexed.
+  const std::string inf = h.works() + "/SOP/DEMO.inf";
+  const auto inf_size = std::filesystem::file_size(inf);
+  for (int visit = 0; visit < 2; ++visit) {
+    AreaEntry second = base.areas()[1];
+    ASSERT_EQ(open_area(base, "DEMO", second), 1);
+    EXPECT_EQ(second.total, 2);
+    EXPECT_EQ(base.message_count(), 2);
+    close_area(base);
+    EXPECT_EQ(std::filesystem::file_size(inf), inf_size);
+  }
 }
 
 }  // namespace
