@@ -4,43 +4,28 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
+#include "qwk_home.h"
 #include "support/scripted_session.h"
 
 namespace kelpo {
 namespace {
 
-namespace fs = std::filesystem;
-using test::KelpoHome;
+using test::QwkHome;
 using test::Session;
 
-class QwkHome {
- public:
-  QwkHome() {
-    fs::create_directories(home.file("HOST"));
-    const Session made = test::run_program_for_test(
-        KELPO_PACKETGEN_BINARY,
-        {"--kind", "qwk", "--name", "MYBBS", "--areas", "3", "--messages", "30", "--personal", "2",
-         "--out", home.file("download"), "--host-file", home.file("HOST/MYBBS.QNF")},
-        {}, home.path(), 60);
-    EXPECT_EQ(made.status, 0) << made.err;
-    // The personal messages are not saved on opening: the folder gets only what Alt-F saves.
-    EXPECT_TRUE(home.set_setting("use_bookmark", "NO"));
-  }
-  // Enter takes the host, Enter opens the packet, "n" declines the personal mail; `keys` start
-  // in the area list, and the Esc keys after them leave everything.
+// The personal messages are not saved on opening: the folder gets only what Alt-F saves. The
+// printer is a file.
+struct Home : QwkHome {
+  Home() : QwkHome("3", "30") { EXPECT_TRUE(home.set_setting("use_bookmark", "NO")); }
   Session read(const std::string& keys) const {
-    return home.run("<Enter><Enter>n" + keys + "<Esc><Esc><Esc><Esc><Esc><Esc>", {"/q"},
-                    {.env = {{"KELPO_PRINTER", home.file("printer.out")}}});
+    return QwkHome::read(keys, {{"KELPO_PRINTER", home.file("printer.out")}});
   }
-
-  KelpoHome home;
 };
 
 TEST(SearchAndCommands, SearchAllAreasThenWriteViewPrintAndSaveAHit) {
-  QwkHome q;
+  Home q;
   const std::string out = q.home.file("hit.txt");
   const Session run = q.read(
       // Body "*modem*" over the whole packet.
@@ -84,7 +69,7 @@ TEST(SearchAndCommands, SearchAllAreasThenWriteViewPrintAndSaveAHit) {
 }
 
 TEST(SearchAndCommands, AbsentWordFindsNothing) {
-  QwkHome q;
+  Home q;
   const Session run = q.read("s<Enter><Enter><Enter>*zyzzyva*<Enter>y<snap none><Enter>");
   EXPECT_EQ(run.status, 0) << run.err << run.snap_names();
   EXPECT_TRUE(run.snap("none").contains("No record contains the keyword(s) specified"));
