@@ -280,6 +280,12 @@ TEST_F(MessageCommandsTest, RfcExportIsForInternetPacketsOnly) {
   EXPECT_EQ(read_file(user_dir.file("saved.rfc")), text);
   EXPECT_EQ(last_rfc_export(), user_dir.file("saved.rfc"));
   EXPECT_EQ(last_written_file(), "");  // V shows what W wrote, not the export
+
+  // H lists the header block, and only that.
+  view(mail, "h<snap header><Esc><Esc>");
+  EXPECT_TRUE(snap("header").contains("<< RFC Header>>"));
+  EXPECT_TRUE(snap("header").contains("From: pat@example.org"));
+  EXPECT_FALSE(snap("header").contains("The body"));
 }
 
 // Folder hooks that keep what they were given.
