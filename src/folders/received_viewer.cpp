@@ -30,10 +30,9 @@ constexpr int kDelColumn = 64;
 constexpr uint32_t kHeaderLinesMax = 4096;
 constexpr Attribute kTitleAttr = 0x70;
 constexpr uint8_t kHeaderFill = 0xB0;  // ░
-// ─►, ◄─ in code page 437.
+// ─►, ◄─ in code page 437. It ends before the "(Del)" mark at column 64 of the same row.
 constexpr const char kStatus[] =
-    " ~F1~,~\xC4\x10~Next,~\x11\xC4~Prev,^R-Reply,^F-Fwd,^K-Kill,^W-Write,^H-Header,^A-Addrs,"
-    "~Esc~-Quit";
+    " ~F1~,~\xC4\x10~Next,~\x11\xC4~Prev,^Reply,^Fwd,^Kill,^Write,^Header,^Addrs,~Esc~-Quit";
 
 bool is_rfc_kind(int kind) {
   return kind == kPacketInternet || kind == kPacketSoup;
@@ -155,7 +154,9 @@ uint32_t ReceivedViewer::view(uint32_t n) {
       show_message("This message can not be read from the folder");
       break;
     }
-    if (!entry_.complete && folder_.text_length() < kReceivedViewTooLong)
+    if (entry_.unreadable)
+      show_message("The text of this message can not be read from the folder");
+    else if (!entry_.complete && folder_.text_length() < kReceivedViewTooLong)
       show_message("The folder holds only part of this message;the part found is shown");
     {
       OffscreenFrame frame;
