@@ -459,6 +459,25 @@ TEST_F(DecodeTest, UuencodedMessageThroughTheViewer) {
   EXPECT_FALSE(snap("quit").contains("Directory path"));
 }
 
+// An unpacker that reports a problem leaves its output on the screen until a key is pressed.
+TEST_F(DecodeTest, AFailingUnpackerKeepsItsOutput) {
+  TempDir target;
+  write_file(work.file("msg"), kUuMessage);
+  const std::string failing = work.file("failing-unpacker");
+  write_file(failing, "#!/bin/sh\necho cannot decode this\nexit 2\n");
+  ASSERT_TRUE(make_executable(failing));
+  DecodeResult r;
+  {
+    InDirectory in(work.path());
+    start_scripted_screen("<snap kept>x");
+    r = decode_file(failing, "msg", "decode.$$$", target.path());
+  }
+  EXPECT_FALSE(r.ran);
+  EXPECT_TRUE(snap("kept").contains("cannot decode this"));
+  EXPECT_TRUE(snap("kept").contains("Press any key to continue"));
+  EXPECT_TRUE(script_exhausted());
+}
+
 TEST_F(DecodeTest, AMessageWithNothingToDecodeSaysSo) {
   BuiltPacket p(kPacketBluewave, {{.text = "Just words.\r"}});
   view(p, "du" + user_dir.path() + "<Enter><snap nothing><Esc><Esc>");
