@@ -232,6 +232,10 @@ TEST_F(MessageCommandsTest, AFileThatCannotBeMadeIsSaidAndNothingIsRemembered) {
   // A directory is no file to write either.
   view(p, "w" + user_dir.path() + "<Enter><snap dir><Esc><Esc>");
   EXPECT_TRUE(snap("dir").contains("Error in opening file"));
+  // A disk that takes nothing: said, and nothing remembered.
+  view(p, "w/dev/full<Enter><Enter><snap full><Esc><Esc>");
+  EXPECT_TRUE(snap("full").contains("Error in writing file /dev/full")) << snap("full").text();
+  EXPECT_EQ(last_written_file(), "");
   // V with nothing written.
   view(p, "v<snap none><Esc><Esc>");
   EXPECT_TRUE(snap("none").contains("No message has been saved yet"));
