@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstring>
 #include <span>
 #include <string>
@@ -196,13 +197,15 @@ int64_t Importer::next_message(int64_t from, int64_t end) {
   if (sep_.text.empty()) return end;
   in_.seek(from);
   const std::size_t column = static_cast<std::size_t>(sep_.column);
-  const unsigned char first = to_upper_char(static_cast<unsigned char>(sep_.text[0]));
+  // Most lines fail on the letter at the separator's column: only a likely one is read whole.
+  const unsigned char first = static_cast<unsigned char>(sep_.text[0]);
+  std::string letters = {static_cast<char>(to_upper_char(first)),
+                         static_cast<char>(std::tolower(to_upper_char(first)))};
+  if (sep_.soup) letters += "Rr";
   MailboxLine line;
-  while (in_.tell() < end && in_.next_line(line)) {
-    // Most lines fail on their first letter; only a likely one is compared whole.
-    if (line.text.size() <= column) continue;
-    const unsigned char c = to_upper_char(static_cast<unsigned char>(line.text[column]));
-    if (c != first && !(sep_.soup && c == 'R')) continue;
+  while (in_.tell() < end) {
+    in_.skip_to_line_with(column, letters);
+    if (in_.tell() >= end || !in_.next_line(line)) break;
     if (separator_at(line)) return line.start;
   }
   return end;

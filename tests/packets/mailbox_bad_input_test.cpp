@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -14,6 +15,7 @@
 
 #include "packets/bluewave_records.h"
 #include "packets/mailbox_import.h"
+#include "packets/mailbox_reader.h"
 #include "packets/message_base.h"
 #include "packets/soup_packet.h"
 #include "settings/identity.h"
@@ -161,8 +163,12 @@ TEST(MailboxBadInput, EachDamageGetsAClearResultAndTheFileStaysAsItWas) {
        true,
        1,
        {"all ones"}},
-      {"length prefixes of nothing", prefixed("", 0) + prefixed(article) + prefixed("", 0),
-       kMailboxLength, true, 1, {"article"}},
+      {"length prefixes of nothing",
+       prefixed("", 0) + prefixed(article) + prefixed("", 0),
+       kMailboxLength,
+       true,
+       1,
+       {"article"}},
       {"a length prefix cut off by the end",
        prefixed(article) + std::string("\0\0", 2),
        kMailboxLength,
@@ -266,6 +272,59 @@ TEST(MailboxBadInput, FiftyThousandMessagesImportWholeAndMoreThanTheLayoutIsTold
     EXPECT_EQ(r.result.count, 65535);
     ASSERT_EQ(r.notices.size(), 1u);
     EXPECT_EQ(r.notices[0], mailbox_too_many_messages_text());
+  }
+}
+
+}  // namespace
+}  // namespace kelpo
+
+namespace kelpo {
+namespace {
+
+// The reader's quick skip to likely separator lines finds exactly the lines that reading every
+// line would, also across its block ends and past lines longer than a block.
+TEST(MailboxReaderSkip, FindsTheLinesThatReadingEveryLineFinds) {
+  std::string text;
+  uint64_t seed = 12345;
+  auto next = [&seed](int n) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<int>((seed >> 33) % static_cast<uint64_t>(n));
+  };
+  const char starts[] = "FfRrx#\n\r";
+  while (text.size() < 3 * 1024 * 1024) {
+    const int kind = next(1000);
+    const std::size_t length = kind == 0 ? 1536 * 1024 : static_cast<std::size_t>(next(120));
+    std::string line(length, 'a');
+    for (std::size_t i = 0; i < line.size() && i < 6; ++i) line[i] = starts[next(8)];
+    text += line + (next(10) == 0 ? "\r\n" : "\n");
+  }
+  text += "From the end without a line feed";
+  for (const std::size_t column : {std::size_t{0}, std::size_t{4}}) {
+    SCOPED_TRACE(column);
+    test::TempDir dir;
+    dir.write("box", text);
+    File h = File::open(dir.file("box").c_str(), kOpenRead);
+    ASSERT_TRUE(h);
+    std::vector<int64_t> wanted, found;
+    {
+      MailboxReader in(h.get());
+      MailboxLine line;
+      while (in.next_line(line)) {
+        const std::size_t at = static_cast<std::size_t>(line.start);
+        const std::size_t nl = text.find('\n', at);
+        const std::size_t end = nl == std::string::npos ? text.size() : nl;
+        if (at + column < end && std::strchr("Ff", text[at + column])) wanted.push_back(line.start);
+      }
+    }
+    MailboxReader in(h.get());
+    MailboxLine line;
+    for (;;) {
+      in.skip_to_line_with(column, "Ff");
+      if (!in.next_line(line)) break;
+      found.push_back(line.start);
+    }
+    EXPECT_EQ(found.size(), wanted.size());
+    EXPECT_EQ(found, wanted);
   }
 }
 
