@@ -460,7 +460,8 @@ void ReplyViewer::write_to_file() {
 void ReplyViewer::save_to_sent_folder() {
   RecordFile* folder = outbox_hooks().sent_folder ? outbox_hooks().sent_folder() : nullptr;
   if (!folder) {
-    not_available_yet();
+    // The visit could not open it (its message said why when the host was entered).
+    show_message("The Mail-Sent folder is not open");
     return;
   }
   if (ask_yes_no("Save this reply to mail-sent folder", kAlertAttr) != 1) return;
@@ -521,7 +522,7 @@ KeyHandling ReplyViewer::view_key(KeyCode key) {
         if (outbox_hooks().sent_folder_list)
           outbox_hooks().sent_folder_list();
         else
-          not_available_yet();
+          show_message("The Mail-Sent folder is not open");
       });
     case key::kAltF:
       return over_view([this] { save_to_sent_folder(); });

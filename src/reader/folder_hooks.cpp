@@ -60,4 +60,23 @@ int save_listed_to_folder(MessageIndex& index, bool only_marked, ReceivedFolderC
   return saved;
 }
 
+int save_message_to_folder(MessageBase& base, const FtiRecord& header, uint32_t header_offset,
+                           uint8_t* status, ReceivedFolderChoice which) {
+  if (!hooks.save || !folder_available(which)) return 0;
+  const AreaInfo area = area_of_message(base, header, header_offset);
+  const ReceivedMessage message{
+      .header = header,
+      .status = status,
+      .area_title = std::string(area.title, strnlen(area.title, sizeof area.title)),
+      .text = base.text_handle(),
+      .kind = base.kind()};
+  if (hooks.save(which, message, base.base_name().c_str()) != 1) return 0;
+  if (hooks.commit) hooks.commit(which);
+  return 1;
+}
+
+std::string folder_name(ReceivedFolderChoice which) {
+  return hooks.name ? hooks.name(which) : std::string();
+}
+
 }  // namespace kelpo

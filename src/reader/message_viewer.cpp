@@ -353,6 +353,21 @@ void MessageViewer::toggle_mark(uint8_t mask) {
   draw_header_block();
 }
 
+void MessageViewer::save_to_folder(ReceivedFolderChoice which) {
+  if (!base_ || !folder_available(which)) {
+    show_message("Inbox is empty, can't save messages");
+    return;
+  }
+  if ((xti_[1] & kXtiSavedToFolder) &&
+      ask_yes_no("Message has been marked as 'SAVED', save anyway", kAlertAttr) != 1)
+    return;
+  if (save_message_to_folder(*base_, header_, header_offset_, xti_, which) != 1) return;
+  char text[160];
+  std::snprintf(text, sizeof text, "Message has been saved to the folder - %s",
+                folder_name(which).c_str());
+  show_message(text);
+}
+
 KeyHandling MessageViewer::view_key(KeyCode key) {
   KeyCode k = key;
   if (k >= 'a' && k <= 'z') k = static_cast<KeyCode>(k - 'a' + 'A');
@@ -418,13 +433,17 @@ KeyHandling MessageViewer::view_key(KeyCode key) {
         restore_view_screen();
       }
       return KeyHandling::kHandled;
+    case key::kAltF:
+    case key::kAltG:
+      return over_view([this, k] {
+        save_to_folder(k == key::kAltF ? ReceivedFolderChoice::kLocal
+                                       : ReceivedFolderChoice::kGlobal);
+      });
     case 'D':
     case 'P':
     case 'V':
     case 'W':
     case key::kAltW:
-    case key::kAltF:
-    case key::kAltG:
       return over_view([] { not_available_yet(); });
     default:
       return KeyHandling::kIgnored;
