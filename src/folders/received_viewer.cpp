@@ -9,6 +9,7 @@
 #include "folders/received_folder.h"
 #include "platform/clock.h"
 #include "reader/area_config_list.h"
+#include "reader/rfc_header_view.h"
 #include "settings/config_record.h"
 #include "settings/identity.h"
 #include "settings/program_files.h"
@@ -211,17 +212,7 @@ void ReceivedViewer::reply(bool forward) {
 void ReceivedViewer::show_full_header() {
   const std::size_t block =
       std::min<std::size_t>({header_length(), kHeaderLinesMax, entry_.text.size()});
-  const ConfigRecord& c = config();
-  TextPageView header;
-  const int top = 4, bottom = screen_last_row() - 4;
-  header.init(top, 3, bottom, screen_last_col() - 3, c.msg_kludge, 0x70, c.msg_kludge);
-  SavedScreen screen;
-  draw_box(top - 1, 2, bottom + 1, screen_last_col() - 2, "", static_cast<Attribute>(c.msg_kludge));
-  put_text(top - 1, 4, "<< RFC Header>>", static_cast<Attribute>(c.msg_kludge));
-  // Not message mode: every header line is shown, control lines included.
-  header.set_text(entry_.text.data(), block, 0);
-  while (header.run() != key::kEsc) {
-  }
+  show_rfc_header(entry_.text.data(), block);
 }
 
 KeyHandling ReceivedViewer::view_key(KeyCode key) {

@@ -197,34 +197,20 @@ void save_personal_mail(MessageBase& base) {
   if (!config().use_bookmark || base.personal_count() <= 0 ||
       !folder_available(ReceivedFolderChoice::kLocal))
     return;
-  // The other kinds' headers share one file, searched from the first; a SOUP area has files of
-  // its own, and its personal mail lies in the mail areas opening indexed (each counts its
-  // personal messages).
-  std::vector<AreaEntry*> areas;
-  for (AreaEntry& e : base.areas()) {
-    if (base.kind() != kPacketSoup) {
-      areas.push_back(&e);
-      break;
-    }
-    if (e.personal > 0) areas.push_back(&e);
-  }
-  if (areas.empty()) return;
-  SavedScreen screen;
-  char text[80];
-  std::snprintf(text, sizeof text, "Saving personal mail(%d) to INBOX, please wait...",
-                base.personal_count());
-  message_box(text, kNoticeAttr);
-  screen_flush();
-  for (AreaEntry* entry : areas) {
-    if (open_area(base, base.base_name().c_str(), *entry) != 1) continue;
+  const PersonalScope scope = personal_scope(base);
+  if (!scope.entry || open_area(base, base.base_name().c_str(), *scope.entry) != 1) return;
+  {
+    SavedScreen screen;
+    char text[80];
+    std::snprintf(text, sizeof text, "Saving personal mail(%d) to INBOX, please wait...",
+                  base.personal_count());
+    message_box(text, kNoticeAttr);
+    screen_flush();
     MessageIndex index(&base);
-    const bool soup = base.kind() == kPacketSoup;
-    const int filled =
-        index.fill(soup ? entry->fti_offset : 0, soup ? entry->total : base.message_count(),
-                   personal_filter(base, true));
-    if (filled > 0) save_listed_to_folder(index, false, ReceivedFolderChoice::kLocal);
-    close_area(base);
+    if (index.fill(scope.first_offset, base.message_count(), personal_filter(base, true)) > 0)
+      save_listed_to_folder(index, false, ReceivedFolderChoice::kLocal);
   }
+  close_area(base);
 }
 
 }  // namespace

@@ -33,6 +33,19 @@ bool folder_available(ReceivedFolderChoice which) {
   return hooks.available && hooks.available(which);
 }
 
+int save_to_folder(ReceivedFolderChoice which, const ReceivedMessage& message,
+                   const char* packet_base_name) {
+  return hooks.save && folder_available(which) ? hooks.save(which, message, packet_base_name) : 0;
+}
+
+void commit_folder(ReceivedFolderChoice which) {
+  if (hooks.commit) hooks.commit(which);
+}
+
+std::string folder_name(ReceivedFolderChoice which) {
+  return hooks.name ? hooks.name(which) : std::string();
+}
+
 int save_listed_to_folder(MessageIndex& index, bool only_marked, ReceivedFolderChoice which) {
   MessageBase* base = index.base();
   if (!base || !hooks.save || !folder_available(which)) return 0;
@@ -58,25 +71,6 @@ int save_listed_to_folder(MessageIndex& index, bool only_marked, ReceivedFolderC
   }
   if (saved > 0 && hooks.commit) hooks.commit(which);
   return saved;
-}
-
-int save_message_to_folder(MessageBase& base, const FtiRecord& header, uint32_t header_offset,
-                           uint8_t* status, ReceivedFolderChoice which) {
-  if (!hooks.save || !folder_available(which)) return 0;
-  const AreaInfo area = area_of_message(base, header, header_offset);
-  const ReceivedMessage message{
-      .header = header,
-      .status = status,
-      .area_title = std::string(area.title, strnlen(area.title, sizeof area.title)),
-      .text = base.text_handle(),
-      .kind = base.kind()};
-  if (hooks.save(which, message, base.base_name().c_str()) != 1) return 0;
-  if (hooks.commit) hooks.commit(which);
-  return 1;
-}
-
-std::string folder_name(ReceivedFolderChoice which) {
-  return hooks.name ? hooks.name(which) : std::string();
 }
 
 }  // namespace kelpo

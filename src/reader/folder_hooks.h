@@ -11,7 +11,6 @@
 
 namespace kelpo {
 
-class MessageBase;
 class MessageIndex;
 
 enum class ReceivedFolderChoice { kLocal, kGlobal };
@@ -33,23 +32,22 @@ struct FolderHooks {
               const char* packet_base_name) = nullptr;
   // Puts what was saved on the disk, the folder's count included.
   void (*commit)(ReceivedFolderChoice which) = nullptr;
-  // The folder's name, as messages name it.
+  // The folder's name, as the user knows it.
   std::string (*name)(ReceivedFolderChoice which) = nullptr;
 };
 void set_folder_hooks(const FolderHooks& hooks);
 
 bool folder_available(ReceivedFolderChoice which);
+// One message appended (1 when stored), the folder committed, its name: through the hooks.
+int save_to_folder(ReceivedFolderChoice which, const ReceivedMessage& message,
+                   const char* packet_base_name);
+void commit_folder(ReceivedFolderChoice which);
+std::string folder_name(ReceivedFolderChoice which);
 
 // Saves the listed messages (only the marked ones with `only_marked`) of the open area, in list
 // order, to the folder: a message already saved, or whose text is `MAX INBOX MSG LENGTH` bytes
 // or longer (when that limit is set), is skipped; saving stops at the first failure. The
 // folder is committed when something was saved. Returns the number saved.
 int save_listed_to_folder(MessageIndex& index, bool only_marked, ReceivedFolderChoice which);
-
-// Saves one message of the open area (its header at `header_offset`, its status bytes
-// `status`), whatever its saved bit, and commits the folder. 1 when it was stored.
-int save_message_to_folder(MessageBase& base, const FtiRecord& header, uint32_t header_offset,
-                           uint8_t* status, ReceivedFolderChoice which);
-std::string folder_name(ReceivedFolderChoice which);
 
 }  // namespace kelpo

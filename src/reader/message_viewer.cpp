@@ -9,6 +9,8 @@
 #include "packets/message_base.h"
 #include "reader/capture_hooks.h"
 #include "reader/compose_hooks.h"
+#include "reader/message_commands.h"
+#include "reader/message_decode.h"
 #include "settings/config_record.h"
 #include "settings/identity.h"
 #include "settings/program_files.h"
@@ -353,21 +355,6 @@ void MessageViewer::toggle_mark(uint8_t mask) {
   draw_header_block();
 }
 
-void MessageViewer::save_to_folder(ReceivedFolderChoice which) {
-  if (!base_ || !folder_available(which)) {
-    show_message("Inbox is empty, can't save messages");
-    return;
-  }
-  if ((xti_[1] & kXtiSavedToFolder) &&
-      ask_yes_no("Message has been marked as 'SAVED', save anyway", kAlertAttr) != 1)
-    return;
-  if (save_message_to_folder(*base_, header_, header_offset_, xti_, which) != 1) return;
-  char text[160];
-  std::snprintf(text, sizeof text, "Message has been saved to the folder - %s",
-                folder_name(which).c_str());
-  show_message(text);
-}
-
 KeyHandling MessageViewer::view_key(KeyCode key) {
   KeyCode k = key;
   if (k >= 'a' && k <= 'z') k = static_cast<KeyCode>(k - 'a' + 'A');
@@ -405,7 +392,7 @@ KeyHandling MessageViewer::view_key(KeyCode key) {
       return over_view([] { shell_view_acronyms(); });
     case 'H':
       if (!is_rfc_kind(kind_)) return KeyHandling::kHandled;
-      return over_view([] { not_available_yet(); });
+      return over_view([this] { show_message_header(*this); });
     case 'T':
       if (!tagline_file_in_use()) return KeyHandling::kHandled;
       return over_view([this] {
@@ -433,18 +420,20 @@ KeyHandling MessageViewer::view_key(KeyCode key) {
         restore_view_screen();
       }
       return KeyHandling::kHandled;
-    case key::kAltF:
-    case key::kAltG:
-      return over_view([this, k] {
-        save_to_folder(k == key::kAltF ? ReceivedFolderChoice::kLocal
-                                       : ReceivedFolderChoice::kGlobal);
-      });
     case 'D':
+      return over_view([this] { decode_message(*this); });
     case 'P':
+      return over_view([this] { print_message(*this); });
     case 'V':
+      return over_view([] { view_written_file(); });
     case 'W':
+      return over_view([this] { write_message_to_file(*this); });
     case key::kAltW:
-      return over_view([] { not_available_yet(); });
+      return over_view([this] { export_rfc_message(*this); });
+    case key::kAltF:
+      return over_view([this] { save_message_to_folder(*this, ReceivedFolderChoice::kLocal); });
+    case key::kAltG:
+      return over_view([this] { save_message_to_folder(*this, ReceivedFolderChoice::kGlobal); });
     default:
       return KeyHandling::kIgnored;
   }

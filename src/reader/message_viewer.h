@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "packets/bluewave_records.h"
-#include "reader/folder_hooks.h"
 #include "reader/rfc_header_reader.h"
 #include "reader/text_page_view.h"
 #include "storage/file_layer.h"
@@ -81,8 +80,6 @@ class MessageViewer : public TextPageView {
   // R, F, E and I: a reply, a forward, a new message or an imported one from this message.
   // True when a message was stored.
   bool write_message(KeyCode key);
-  // Alt-F and Alt-G: the message saved to the host's or the global Mail-Received folder.
-  void save_to_folder(ReceivedFolderChoice which);
 
   MessageBase* base_ = nullptr;
   MessageSequence* list_ = nullptr;

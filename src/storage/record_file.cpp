@@ -362,6 +362,12 @@ int rf_open(RecordFile& rf, const std::string& name, EntryCheck check) {
       rf.unsound_list_.push_back(n);
     }
   }
+  // What lies past the records in use (an uncounted record whose text is not there, a part of
+  // one) belongs to no message: it goes, or the texts of later appends would make it look whole
+  // at the next open.
+  const int64_t used = f.header_length + static_cast<int64_t>(rf.record_count_) * f.record_length;
+  if (index_length > used && file_seek(rf.index_.get(), static_cast<int32_t>(used), 0) == used)
+    file_truncate(rf.index_.get());
   rf.record_.fill(0);
   rf.current_ = UINT32_MAX;
   return 1;
