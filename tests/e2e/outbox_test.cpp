@@ -64,6 +64,7 @@ TEST(OutboxEndToEnd, SignatureTaglineAddressBookAndOutboxEditsReachTheReplyPacke
   ASSERT_TRUE(home.set_setting("Tagline_Random", "NO"));
   ASSERT_TRUE(home.set_setting("Disable_Tagline", "NO"));
   ASSERT_TRUE(home.set_setting("name", "Pat Writer"));
+  ASSERT_TRUE(home.set_setting("Sort_Address", "YES"));
   home.write("sig.txt", "Work signature\r\n+\r\nHome signature of @name.\r\n");
   home.write("format.ini", "[COMMON]\r\nSignature=" + home.file("sig.txt") + "\r\n");
   home.write("kelpo.tag", "First saying\r\nSecond saying\r\n");
@@ -72,8 +73,10 @@ TEST(OutboxEndToEnd, SignatureTaglineAddressBookAndOutboxEditsReachTheReplyPacke
   const std::string keys =
       // The host, its packet, no personal mail; the first area, its first message.
       "<Enter><Enter>n<Enter><Enter>"
-      // R: the area, quoting; F9 in To takes Pat Example from the book.
-      "r<Enter>y<Enter><Enter><F9><snap book><Enter><snap form><Enter><Enter>"
+      // A: the sender's Fidonet address with a remark goes into the book, which is sorted.
+      "a<snap capq>f<snap capform><Enter>3:4/5<Enter>friend<Enter><snap save>y"
+      // R: the area, quoting; F9 in To takes Pat Example, the book's last line.
+      "r<Enter>y<Enter><Enter><F9><End><snap book><Enter><snap form><Enter><Enter>"
       // The signature list: the second block; the tagline list: the second line.
       "<snap sig><Down><Down><Enter><snap tag><Down><Enter>"
       // The outbox through the quick menu.
@@ -90,7 +93,14 @@ TEST(OutboxEndToEnd, SignatureTaglineAddressBookAndOutboxEditsReachTheReplyPacke
       "<Esc><Esc><Esc><Esc><Esc><Esc><Esc><Esc><Esc><Esc><Esc><Esc>";
   const Session s = home.run(keys, {"/q"});
   EXPECT_EQ(s.status, 0) << s.err << s.snap_names() << s.snap("script-end").text();
+  EXPECT_TRUE(s.snap("capq").contains(" Capture : I) Internet , F) Fidonet "));
+  EXPECT_TRUE(s.snap("capform").contains(" Fido Address "));
+  EXPECT_TRUE(s.snap("capform").contains("Name : Carol Cooper"));
+  EXPECT_TRUE(s.snap("save").contains("Save this entry to the address book"));
+  EXPECT_EQ(home.read("kelpo.adr"), "*friend\r\nCarol Cooper              *3:4/5\r\n"
+                                    "Pat Example               *1:2/3\r\n");
   EXPECT_TRUE(s.snap("book").contains(" << Address Book >> "));
+  EXPECT_TRUE(s.snap("book").contains("Carol Cooper"));
   EXPECT_TRUE(s.snap("form").contains("To   : Pat Example"));
   EXPECT_TRUE(s.snap("sig").contains("Home signature of Pat Writer"));  // macros shown filled
   EXPECT_TRUE(s.snap("tag").contains("Choose a Tagline from Following(external)"));
