@@ -12,6 +12,7 @@
 #include "packets/area_info_file.h"
 #include "reader/line_splitter.h"
 #include "settings/config_record.h"
+#include "settings/program_files.h"
 #include "settings/settings.h"
 #include "support/snapshot.h"
 #include "support/temp_dir.h"
@@ -177,6 +178,16 @@ TEST_F(AddressBookTest, SortingIgnoresCaseKeepsEqualLinesAndReplacesTheWholeFile
   EXPECT_EQ(dir_.read("kelpo.adr"), "*neighbour\r\n;c\r\nann a\r\nAnn b\r\nAnn b\r\nBob\r\n" +
                                         address_entry_line("Carl", "1:1/1", false) +
                                         "\r\nlast\r\nzed\r\n");
+}
+
+TEST_F(AddressBookTest, SettingNamesTheBookRelativeToTheHome) {
+  derive_program_files(dir_.path() + "/");
+  dir_.write("friends.adr", "x\r\n");
+  EXPECT_EQ(address_book_path("friends.adr"), dir_.file("friends.adr"));
+  EXPECT_EQ(address_book_path(dir_.file("friends.adr").c_str()), dir_.file("friends.adr"));
+  EXPECT_EQ(address_book_path("missing.adr"), program_files().address_book);
+  EXPECT_EQ(address_book_path("*.adr"), program_files().address_book);
+  EXPECT_EQ(address_book_path(""), program_files().address_book);
 }
 
 TEST_F(AddressBookTest, F9FillsEveryHeaderFormFromTheBook) {

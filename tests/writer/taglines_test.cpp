@@ -14,11 +14,13 @@
 
 #include "settings/config_record.h"
 #include "settings/identity.h"
+#include "settings/program_files.h"
 #include "storage/file_layer.h"
 #include "support/snapshot.h"
 #include "support/temp_dir.h"
 #include "text/text_utils.h"
 #include "tui/screen_script.h"
+#include "writer/compose_steps.h"
 #include "writer/signatures.h"
 
 namespace kelpo {
@@ -309,6 +311,28 @@ TEST_F(SignatureTest, LeadingSeparatorMakesAnEmptyFirstBlockAndTheListIsShown) {
   EXPECT_EQ(appended(file, "<snap list><Enter>"), "");  // the bar on the empty block
   EXPECT_TRUE(snap("list").contains(" << Signature File >> "));
   EXPECT_EQ(appended(file, "<Down><Enter>"), "Only");
+}
+
+// The work directory is current while composing: a signature named without a directory is
+// the home's file.
+TEST_F(SignatureTest, RelativeNameIsTheHomesFile) {
+  derive_program_files(dir_.path() + "/");
+  dir_.write("home.sig", "From the home");
+  dir_.write("msg", "");
+  const fs::path saved = fs::current_path();
+  fs::create_directories(dir_.file("works"));
+  fs::current_path(dir_.file("works"));
+  start_scripted_screen("");
+  MacroContext macros(MacroSettings{});
+  {
+    File f = File::open(dir_.file("msg").c_str(), kOpenReadWrite);
+    ASSERT_TRUE(f);
+    append_signature(f.get(), macros, "home.sig");
+  }
+  fs::current_path(saved);
+  EXPECT_EQ(dir_.read("msg"), "From the home");
+  EXPECT_EQ(user_file_path("/abs/x"), "/abs/x");
+  EXPECT_EQ(user_file_path("  "), "");
 }
 
 TEST_F(SignatureTest, LongBlockIsCutAt4096) {
