@@ -170,6 +170,11 @@ TEST_F(AddressBookTest, SortingIgnoresCaseKeepsEqualLinesAndReplacesTheWholeFile
   // A new file was renamed over the name: the old one is whole under its other link.
   EXPECT_EQ(dir_.read("before.adr"), "zed\r\nAnn b\r\nann a\r\nBob\r\nAnn b\r\n;c\r\nlast");
   EXPECT_EQ(run_address_book().count(), 7);
+  // A sorted book is not written again.
+  fs::remove(dir_.file("before.adr"));
+  fs::create_hard_link(dir_.file("kelpo.adr"), dir_.file("before.adr"));
+  ASSERT_TRUE(run_address_book().sort_file());
+  EXPECT_EQ(fs::hard_link_count(dir_.file("kelpo.adr")), 2u);
 
   // An added entry with its remark goes at the end, then everything is sorted.
   config().Sort_Address = 1;

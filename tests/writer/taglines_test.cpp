@@ -234,6 +234,18 @@ TEST_F(TaglineStepTest, ManagerAnswerFilesAreTakenInTheirOrder) {
   EXPECT_EQ(dir_.read("KPTEST01"), "Body\r\n");
 }
 
+TEST_F(TaglineStepTest, QuoteMacroTakesALineOfTheRunsList) {
+  taglines("Only one\r\nSecond\r\n");
+  MacroContext m = macros();
+  // Fewer than 3 lines: the current one.
+  EXPECT_STREQ(m.expand("Said: @quote."), "Said: ... Only one");
+  taglines("A0\r\nA1\r\nA2\r\nA3\r\n");
+  const std::string text = m.expand("@quote.");
+  ASSERT_EQ(text.size(), 6u);
+  EXPECT_EQ(text.substr(0, 5), "... A");
+  EXPECT_EQ(run_taglines().current(), 0);  // the list's own place does not move
+}
+
 TEST_F(TaglineStepTest, CaptureStoresTheLineWithoutLeadingDotsAndKeepsTheFileWhole) {
   // The built-in list takes no captured lines.
   run_taglines().load(dir_.file("none.tag"));
