@@ -164,6 +164,13 @@ TEST_F(TaglineStepTest, ChosenLineIsAppendedExpandedAfterALineEnd) {
   EXPECT_EQ(text.substr(0, 11), "Body\r\n... L");
   EXPECT_GE(text.back(), '0');
   EXPECT_LE(text.back(), '4');
+  // Wherever it starts, a list that fits its window is seen whole.
+  for (int i = 0; i < 10; ++i) {
+    start_scripted_screen("<snap random><Esc>");
+    step(kPacketBluewave, false);
+    EXPECT_TRUE(snap("random").contains("L0"));
+    EXPECT_TRUE(snap("random").contains("L4"));
+  }
 }
 
 TEST_F(TaglineStepTest, ManagerEntryRunsItsCommandOnTheMessageFile) {
