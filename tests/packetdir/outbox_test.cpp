@@ -251,6 +251,39 @@ TEST_F(OutboxTest, SpellCheckerMissingAndReadOnlyTarget) {
   EXPECT_STREQ(reply(0).area_tag, "ECHO2");
 }
 
+// An empty outbox starts a new message; without one stored it does not open.
+TEST_F(OutboxTest, EmptyOutboxStartsANewMessageFirst) {
+  ReplyPacketSetup setup;
+  setup.kind = kPacketBluewave;
+  setup.up_load = dir_.file("upload");
+  setup.host_dir = dir_.file("HOST");
+  setup.reply_work_dir = dir_.file("works/other");
+  setup.packet_id = "OTHER";
+  fs::create_directories(setup.reply_work_dir);
+  ReplyPacket empty(setup);
+  int composed = 0;
+  OutboxHooks hooks = outbox_hooks();
+  hooks.compose_new = [&] {
+    ++composed;
+    return false;  // the editor did not save
+  };
+  set_outbox_hooks(hooks);
+  start_scripted_screen("");  // no list may wait for a key
+  Outbox(empty).show();
+  EXPECT_EQ(composed, 1);
+
+  hooks.compose_new = [&] {
+    StoredReply r;
+    u4ncpy(r.subject, "Fresh", sizeof r.subject);
+    u4ncpy(r.text_file, "KPFRESH1", sizeof r.text_file);
+    return empty.append_reply(r);
+  };
+  set_outbox_hooks(hooks);
+  start_scripted_screen("<snap list><Esc>");
+  Outbox(empty).show();
+  EXPECT_TRUE(snap("list").contains("Fresh"));
+}
+
 TEST(OutboxText, GatewayLinesSplitAndJoined) {
   const ReplyText t = split_reply_text("To: bob@example.net\r\n\r\nBody\r\n", true);
   EXPECT_EQ(t.gateway_address, "bob@example.net");
