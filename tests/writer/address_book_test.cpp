@@ -96,6 +96,9 @@ TEST(AddressBook, FidonetAddressesParsedFormattedAndMadeInternet) {
       {"2:345/6.7", "Pat Example", "pat.example@p7.f6.n345.z2.fidonet.org"},
       {"1:2/3", "Pat Example", "pat.example@f3.n2.z1.fidonet.org"},
       {"1:2/3", "  Pat   Q  EXAMPLE ", "pat.q.example@f3.n2.z1.fidonet.org"},
+      // Read as the address book reads it: no zone is zone 0.
+      {"345/6", "Pat", "pat@f6.n345.z0.fidonet.org"},
+      {"345/6.2", "Pat", "pat@p2.f6.n345.z0.fidonet.org"},
   };
   for (const auto& m : made) EXPECT_EQ(fidonet_internet_address(m.fido, m.name), m.internet);
   EXPECT_EQ(fidonet_internet_address("1:2/3", std::string(150, 'a').c_str()).size(), 99u);
