@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "folders/visit_folders.h"
 #include "packetdir/outbox_record.h"
 #include "packets/area_info_file.h"
 #include "reader/area_config_list.h"
@@ -249,6 +250,24 @@ TEST_F(OutboxTest, SpellCheckerMissingAndReadOnlyTarget) {
       snap("nospell").contains("Spell Checker not yet defined, pls update Kelpo.ini first"));
   EXPECT_TRUE(snap("readonly").contains("This is a read only area"));
   EXPECT_STREQ(reply(0).area_tag, "ECHO2");
+}
+
+TEST_F(OutboxTest, AltFSavesTheReplyToTheMailSentFolder) {
+  fs::create_directories(dir_.file("folders"));
+  const std::string folder = dir_.file("folders/MYBBS");
+  open_visit_folders({.sent = folder, .local_received = folder, .global_received = folder});
+  start_scripted_screen("<Home><Down><Enter><Alt-f><snap ask>y<Alt-f>n<Esc><Esc>");
+  Outbox box(*packet_);
+  box.show();
+  EXPECT_TRUE(snap("ask").contains("Save this reply to mail-sent folder"));
+  RecordFile* sent = visit_sent_folder();
+  ASSERT_NE(sent, nullptr);
+  ASSERT_EQ(sent->record_count(), 1u);
+  char text[512] = {};
+  ASSERT_GT(rf_read(*sent, 0), 0);
+  rf_read_text(*sent, text, sizeof text);
+  EXPECT_NE(std::string(text).find("Text of reply 2"), std::string::npos) << text;
+  close_visit_folders();
 }
 
 // An empty outbox starts a new message; without one stored it does not open.
