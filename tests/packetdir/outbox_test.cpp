@@ -270,6 +270,55 @@ TEST_F(OutboxTest, AltFSavesTheReplyToTheMailSentFolder) {
   close_visit_folders();
 }
 
+// SOUP: a mail and a news article, told apart in the rows and in the header block.
+TEST_F(OutboxTest, SoupRowsAndHeaderShowMailAndNews) {
+  config().packet_type = kPacketSoup;
+  ReplyPacketSetup setup;
+  setup.kind = kPacketSoup;
+  setup.up_load = dir_.file("upload");
+  setup.host_dir = dir_.file("HOST");
+  setup.reply_work_dir = dir_.file("works/soup");
+  setup.packet_id = "SOUPID";
+  fs::create_directories(setup.reply_work_dir);
+  ReplyPacket soup(setup);
+  ASSERT_TRUE(soup.ensure_open());
+  for (const bool news : {false, true}) {
+    ReplyRecord r;
+    u4ncpy(r.from, "Ann Smith", sizeof r.from);
+    u4ncpy(r.to, "Bob", sizeof r.to);
+    u4ncpy(r.subject, news ? "An article" : "A letter", sizeof r.subject);
+    u4ncpy(r.internet_address, "bob@example.org", sizeof r.internet_address);
+    if (news) u4ncpy(r.newsgroups, "comp.misc", sizeof r.newsgroups);
+    u4ncpy(r.text_file, news ? "KPNEWS01" : "KPMAIL01", sizeof r.text_file);
+    u4ncpy(r.area_tag, "ECHO2", sizeof r.area_tag);
+    dir_.write("works/soup/" + std::string(r.text_file), "Body\r\n");
+    ASSERT_TRUE(soup.append_reply(outbox_stored_reply(r, kPacketSoup)));
+  }
+  start_scripted_screen("<Home><snap list><Enter><snap mail><Right><snap news><Esc><Esc>");
+  Outbox(soup).show();
+  const ScreenSnapshot& list = snap("list");
+  int row = -1;
+  for (int n = 0; n < list.rows() && row < 0; ++n)
+    if (list.row(n).find("A letter") != std::string::npos) row = n;
+  ASSERT_GE(row, 0);
+  const std::string mail_row = list.cp437[static_cast<std::size_t>(row)];
+  const std::string news_row = list.cp437[static_cast<std::size_t>(row + 1)];
+  const std::size_t left = mail_row.find("Ann Smith") - 3;
+  EXPECT_EQ(mail_row.substr(left + 25, 3), "Bob");
+  EXPECT_EQ(mail_row.substr(left + 69, 4), "mail");
+  EXPECT_EQ(news_row.substr(left + 25, 9), "comp.misc");
+  EXPECT_EQ(news_row.substr(left + 69, 4), "news");
+
+  const ScreenSnapshot& mail = snap("mail");
+  EXPECT_EQ(cp437_at(mail, 0, 9, 6), "E-mail");
+  EXPECT_EQ(cp437_at(mail, 1, 30, 9), "mail     ");
+  EXPECT_EQ(cp437_at(mail, 3, 9, 21), "Bob <bob@example.org>");
+  const ScreenSnapshot& news = snap("news");
+  EXPECT_EQ(cp437_at(news, 0, 9, 9), "comp.misc");
+  EXPECT_EQ(cp437_at(news, 1, 30, 4), "news");
+  EXPECT_EQ(cp437_at(news, 3, 9, 9), "comp.misc");
+}
+
 // An empty outbox starts a new message; without one stored it does not open.
 TEST_F(OutboxTest, EmptyOutboxStartsANewMessageFirst) {
   ReplyPacketSetup setup;
