@@ -170,7 +170,11 @@ void Outbox::refresh_count(int current) {
 }
 
 bool Outbox::store(const ReplyRecord& record) {
-  if (!packet_.append_reply(outbox_stored_reply(record, kind()))) return false;
+  return store(outbox_stored_reply(record, kind()));
+}
+
+bool Outbox::store(const StoredReply& reply) {
+  if (!packet_.append_reply(reply)) return false;
   refresh_count(packet_.reply_count() - 1);
   return true;
 }

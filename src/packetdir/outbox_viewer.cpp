@@ -74,8 +74,10 @@ void put_tear_line_back(std::string& body, int kind) {
   body += tear_line(kind);
 }
 
-// Bytes of the record the outbox does not edit stay as the composer wrote them.
-void keep_reserved(const StoredReply& from, StoredReply& to) {
+// What the outbox does not edit stays as the composer wrote it: the reserved bytes, and the
+// number of the message answered (32 bits here, where the header forms' record keeps 16).
+void keep_unedited(const StoredReply& from, StoredReply& to) {
+  to.reply_to = from.reply_to;
   std::memcpy(to.reserved_200, from.reserved_200, sizeof to.reserved_200);
   std::memcpy(to.reserved_215, from.reserved_215, sizeof to.reserved_215);
 }
@@ -264,7 +266,7 @@ void ReplyViewer::change_header() {
                        form_hooks());
   if (key == key::kEsc) return;
   StoredReply changed = outbox_stored_reply(record, kind);
-  keep_reserved(reply_, changed);
+  keep_unedited(reply_, changed);
   if (!box_.packet().read_reply(n_, reply_) || !box_.packet().write_reply(changed)) {
     show_message("The reply could not be written to the reply index");
     return;
@@ -342,7 +344,9 @@ void ReplyViewer::move_to_area(bool cross) {
       return;
     }
     u4ncpy(record.text_file, name.c_str(), sizeof record.text_file);
-    if (!box_.store(record)) {
+    StoredReply copy = outbox_stored_reply(record, kind);
+    keep_unedited(reply_, copy);
+    if (!box_.store(copy)) {
       file_delete(path_in(program_files().reply_work_dir, name).c_str());
       show_message("The reply could not be written to the reply index");
       return;
@@ -355,7 +359,7 @@ void ReplyViewer::move_to_area(bool cross) {
       return;
     }
     StoredReply moved = outbox_stored_reply(record, kind);
-    keep_reserved(reply_, moved);
+    keep_unedited(reply_, moved);
     if (!box_.packet().read_reply(n_, reply_) || !box_.packet().write_reply(moved)) {
       show_message("The reply could not be written to the reply index");
       return;

@@ -91,6 +91,7 @@ class OutboxTest : public ::testing::Test {
     u4ncpy(r.area_tag, "ECHO2", sizeof r.area_tag);
     r.area_flags = kEcho;
     r.time_stamp = 1700000000;
+    r.reply_to = 70000 + static_cast<uint32_t>(n);  // beyond 16 bits: a big QWK packet
     ASSERT_TRUE(packet_->append_reply(r));
   }
   StoredReply reply(int n) {
@@ -190,6 +191,10 @@ TEST_F(OutboxTest, KillChangeSpellMoveCrossPostPrintAndWrite) {
   EXPECT_STRNE(reply(3).text_file, reply(2).text_file);
   EXPECT_EQ(text_of(3), text_of(2));
   EXPECT_STREQ(reply(3).subject, "Subject 3");
+  // The answered message's number survives every change.
+  EXPECT_EQ(reply(0).reply_to, 70001u);
+  EXPECT_EQ(reply(1).reply_to, 70002u);
+  EXPECT_EQ(reply(3).reply_to, 70003u);
 
   // The printed reply: the heading, then the text file unchanged.
   EXPECT_EQ(printed_.substr(0, 4), "\r\n\r\n");
