@@ -11,7 +11,6 @@
 #include <string>
 
 #include "folders/visit_folders.h"
-#include "packetdir/outbox_record.h"
 #include "packets/area_info_file.h"
 #include "reader/area_config_list.h"
 #include "settings/config_record.h"
@@ -22,6 +21,7 @@
 #include "text/text_utils.h"
 #include "tui/screen_script.h"
 #include "writer/header_forms.h"
+#include "writer/stored_reply.h"
 
 #include "../reader/inf_fixture.h"
 
@@ -297,7 +297,7 @@ TEST_F(OutboxTest, SoupRowsAndHeaderShowMailAndNews) {
     u4ncpy(r.text_file, news ? "KPNEWS01" : "KPMAIL01", sizeof r.text_file);
     u4ncpy(r.area_tag, "ECHO2", sizeof r.area_tag);
     dir_.write("works/soup/" + std::string(r.text_file), "Body\r\n");
-    ASSERT_TRUE(soup.append_reply(outbox_stored_reply(r, kPacketSoup)));
+    ASSERT_TRUE(soup.append_reply(stored_reply_of(r, kPacketSoup)));
   }
   start_scripted_screen("<Home><snap list><Enter><snap mail><Right><snap news><Esc><Esc>");
   Outbox(soup).show();
