@@ -81,6 +81,8 @@ bool MailboxReader::peek_line(MailboxLine& line) {
 }
 
 void MailboxReader::skip_to_line_with(std::size_t column, std::string_view bytes) {
+  bool wanted[256] = {};
+  for (char c : bytes) wanted[static_cast<unsigned char>(c)] = true;
   while (position_ < end_) {
     const int64_t block_end = std::min(block_start_ + block_length_, end_);
     if (position_ < block_start_ || position_ >= block_end) {
@@ -97,8 +99,10 @@ void MailboxReader::skip_to_line_with(std::size_t column, std::string_view bytes
       const char* line = base + (at - block_start_);
       const std::size_t left = static_cast<std::size_t>(block_end - at);
       if (column < left) {
-        if (!std::memchr(line, '\n', column) &&
-            bytes.find(line[column]) != std::string_view::npos) {
+        // The line must reach the column (0 or 4): no line feed before it.
+        bool reaches = true;
+        for (std::size_t i = 0; i < column; ++i) reaches = reaches && line[i] != '\n';
+        if (reaches && wanted[static_cast<unsigned char>(line[column])]) {
           position_ = at;
           return;
         }
