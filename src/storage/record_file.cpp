@@ -163,6 +163,7 @@ bool RecordFile::write_record(uint32_t n) {
   const RecordLayout& f = format();
   const int64_t at = f.header_length + static_cast<int64_t>(n) * f.record_length;
   if (at > INT32_MAX - f.record_length) return false;
+  changed_ = true;
   return write_at(index_.get(), static_cast<int32_t>(at), record_.data(), f.record_length);
 }
 
@@ -191,6 +192,7 @@ int rf_create(RecordFile& rf, const std::string& name, const char* description) 
     rf.index_.close();
     return 0;
   }
+  rf.changed_ = true;
   return 1;
 }
 
@@ -257,13 +259,18 @@ int rf_open(RecordFile& rf, const std::string& name, EntryCheck check) {
     if (rf_read(rf, n) > 0 && !text_fits(rf)) ++rf.unsound_;
   }
   rf.record_.fill(0);
+  // A count taken back or cut goes to the disk at close.
+  rf.changed_ = rf.record_count_ != stated;
   return 1;
 }
 
 void rf_close(RecordFile& rf) {
   if (!rf.is_open()) return;
-  if (rf.write_header()) file_commit(rf.index_.get());
-  if (rf.text_) file_commit(rf.text_.get());
+  if (rf.changed_) {
+    if (rf.write_header()) file_commit(rf.index_.get());
+    if (rf.text_) file_commit(rf.text_.get());
+  }
+  rf.changed_ = false;
   rf.index_.close();
   rf.text_.close();
 }
@@ -272,7 +279,9 @@ int rf_commit(RecordFile& rf) {
   if (!rf.is_open()) return 0;
   // The texts first: the count on disk never covers a text that is not there.
   const bool texts = file_commit(rf.text_.get()) == 1;
-  return texts && rf.write_header() && file_commit(rf.index_.get()) == 1 ? 1 : 0;
+  const bool done = texts && rf.write_header() && file_commit(rf.index_.get()) == 1;
+  if (done) rf.changed_ = false;
+  return done ? 1 : 0;
 }
 
 int rf_read(RecordFile& rf, uint32_t n) {
@@ -309,6 +318,7 @@ int rf_append(RecordFile& rf, std::string_view entry, std::string_view after) {
   }
   bytes.insert(bytes.end(), entry.begin(), entry.end());
   bytes.insert(bytes.end(), after.begin(), after.end());
+  rf.changed_ = true;
   // The text reaches the disk before the record that points at it.
   if (file_write(rf.text_.get(), bytes.data(), static_cast<int>(bytes.size())) !=
           static_cast<int>(bytes.size()) ||
@@ -332,6 +342,7 @@ int rf_copy_in(RecordFile& rf, Handle source_text, const uint8_t* source_record)
     return 0;
   const int32_t end = file_seek(rf.text_.get(), 0, 2);
   if (end < 0) return 0;
+  rf.changed_ = true;
   if (file_copy_bytes(source_text, rf.text_.get(), static_cast<int32_t>(copied)) != copied)
     return 0;
   if (rf.layout_ == FolderLayout::kReceived) {

@@ -110,6 +110,9 @@ class RecordFile {
   uint32_t record_count_ = 0;
   uint32_t unsound_ = 0;
   uint32_t recovered_ = 0;
+  // Written since it was made, opened or committed: only then does closing write the count
+  // and commit the files, so that looking into a folder costs no wait for the disk.
+  bool changed_ = false;
   EntryCheck entry_check_ = nullptr;  // kept for the reopen after a pack
   char description_[kRecordDescriptionSize] = {};
   std::array<uint8_t, kMaxRecordSize> record_{};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -198,6 +199,41 @@ TEST_F(RecordFileTest, AKilledRunLosesNothingItHadWritten) {
   ASSERT_EQ(rf_open(rf, name()), 1);
   EXPECT_EQ(rf.record_count(), 1u);
   EXPECT_EQ(rf.unsound_records(), 2u);
+}
+
+// Opening and reading a folder writes nothing at close (no count, no wait for the disk); a
+// change is written as before.
+TEST_F(RecordFileTest, OnlyAChangedFolderIsWrittenAtClose) {
+  {
+    RecordFile rf(FolderLayout::kReceived);
+    ASSERT_EQ(rf_create(rf, name(), "Default"), 1);
+    fill(rf, 2);
+  }
+  const auto old_time = fs::file_time_type::clock::now() - std::chrono::hours(24);
+  for (const char* file : {"MYBBS.rdx", "MYBBS.rdt"})
+    fs::last_write_time(dir_.file(file), old_time);
+  const std::string index = read("MYBBS.rdx");
+  {
+    RecordFile rf(FolderLayout::kReceived);
+    ASSERT_EQ(rf_open(rf, name()), 1);
+    ASSERT_GT(rf_read(rf, 1), 0);
+  }
+  for (const char* file : {"MYBBS.rdx", "MYBBS.rdt"})
+    EXPECT_EQ(fs::last_write_time(dir_.file(file)), old_time) << file;
+  {
+    RecordFile rf(FolderLayout::kReceived);
+    ASSERT_EQ(rf_open(rf, name()), 1);
+    ASSERT_GT(rf_read(rf, 0), 0);
+    rf.set_deleted(true);
+    ASSERT_EQ(rf_update(rf, 0), 1);
+  }
+  EXPECT_NE(fs::last_write_time(dir_.file("MYBBS.rdx")), old_time);
+  EXPECT_NE(read("MYBBS.rdx"), index);
+  RecordFile rf(FolderLayout::kReceived);
+  ASSERT_EQ(rf_open(rf, name()), 1);
+  ASSERT_GT(rf_read(rf, 0), 0);
+  EXPECT_TRUE(rf.deleted());
+  EXPECT_EQ(rf.record_count(), 2u);
 }
 
 TEST_F(RecordFileTest, AnInterruptedPackIsFinishedOrDroppedAtTheNextOpen) {
