@@ -23,7 +23,7 @@ needs=(
   "mpack:munpack"
   "pkg-config:pkg-config"
   "libgmime-3.0-dev:/usr/include/gmime-3.0/gmime/gmime.h"
-  "ncurses-term:/usr/share/terminfo/x/xterm-256color"
+  "ncurses-term:/*/terminfo/x/xterm-256color"  # /lib/terminfo on current Debian
   "vim-tiny:vi"
 )
 # KELPO_DEPS=fuzz adds what tools/run-fuzz.sh needs: clang and its libFuzzer runtime.

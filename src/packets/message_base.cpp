@@ -314,6 +314,18 @@ AreaInfo area_of_header(const MessageBase& base, uint32_t fti_offset) {
   return found ? area_info_of_entry(base, *found) : AreaInfo{};
 }
 
+PersonalScope personal_scope(MessageBase& base) {
+  if (base.areas().empty()) return {};
+  if (base.kind() != kPacketSoup) return {&base.areas().front(), 0};
+  for (AreaEntry& e : base.areas())
+    if (std::strcmp(e.area_number, "*****") == 0) return {&e, e.fti_offset};
+  // SOUP packets made by other packers carry no personal-mail area: the personal mail is in
+  // the mail area, whose lists share the header file of its prefix.
+  for (AreaEntry& e : base.areas())
+    if (e.personal > 0) return {&e, 0};
+  return {};
+}
+
 bool is_personal(const ConfigRecord& c, const InfHeader& header, const char* name) {
   if (!name) return false;
   // An empty login name (a header that lost it) names nobody.
