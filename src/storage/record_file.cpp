@@ -343,7 +343,8 @@ int rf_update(RecordFile& rf, uint32_t n) {
   return rf.write_record(n) ? 1 : 0;
 }
 
-int rf_append(RecordFile& rf, std::string_view entry, std::string_view after) {
+int rf_append(RecordFile& rf, std::string_view entry, std::string_view after,
+              const AppendOptions& options) {
   if (!rf.is_open() || entry.empty()) return 0;
   const int32_t end = file_seek(rf.text_.get(), 0, 2);
   if (end < 0) return 0;
@@ -359,10 +360,11 @@ int rf_append(RecordFile& rf, std::string_view entry, std::string_view after) {
   bytes.insert(bytes.end(), entry.begin(), entry.end());
   bytes.insert(bytes.end(), after.begin(), after.end());
   rf.changed_ = true;
-  // The text reaches the disk before the record that points at it.
+  // The text reaches the disk before the record that points at it (or, left to a commit,
+  // before the count that covers it).
   if (file_write(rf.text_.get(), bytes.data(), static_cast<int>(bytes.size())) !=
           static_cast<int>(bytes.size()) ||
-      file_commit(rf.text_.get()) != 1)
+      (options.commit && file_commit(rf.text_.get()) != 1))
     return 0;
   rf.set_text(static_cast<uint32_t>(end), static_cast<uint32_t>(entry.size()));
   if (!rf.write_record(rf.record_count_)) return 0;

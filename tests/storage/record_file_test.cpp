@@ -264,6 +264,30 @@ TEST_F(RecordFileTest, AnUncountedRecordWithoutItsTextNeverComesBack) {
   EXPECT_EQ(read("MYBBS.rdx").size(), 242u + 2 * 265u);
 }
 
+// Appends that leave their texts to the run's commit: a run killed before it comes back whole at
+// the next open, and the commit writes the count.
+TEST_F(RecordFileTest, AppendsLeftToTheCommitLoseNothing) {
+  {
+    RecordFile rf(FolderLayout::kReceived);
+    ASSERT_EQ(rf_create(rf, name(), "Default"), 1);
+    for (int i = 1; i <= 3; ++i) {
+      std::memset(rf.record(), 0, kReceivedRecordSize);
+      ASSERT_EQ(rf_append(rf, "#! rnews 6\nBody " + std::to_string(i), "\n", {.commit = false}), 1);
+    }
+    fs::copy_file(dir_.file("MYBBS.rdx"), dir_.file("KILLED.rdx"));
+    fs::copy_file(dir_.file("MYBBS.rdt"), dir_.file("KILLED.rdt"));
+    ASSERT_EQ(rf_commit(rf), 1);
+    EXPECT_EQ(le32(bytes(read("MYBBS.rdx")) + 10), 3u);
+  }
+  for (const char* folder : {"MYBBS", "KILLED"}) {
+    SCOPED_TRACE(folder);
+    RecordFile rf(FolderLayout::kReceived);
+    ASSERT_EQ(rf_open(rf, name(folder)), 1);
+    EXPECT_EQ(rf.record_count(), 3u);
+    EXPECT_EQ(rf.unsound_records(), 0u);
+  }
+}
+
 TEST_F(RecordFileTest, AnInterruptedPackIsFinishedOrDroppedAtTheNextOpen) {
   {
     RecordFile rf(FolderLayout::kReceived);
