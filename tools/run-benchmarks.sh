@@ -138,6 +138,12 @@ unpacker_of() {
 run_session() {  # label home script kind-switch [mark-file]
   local label=$1 home=$2 script=$3 switch=$4 mark=${5:-}
   printf '%s' "$script" >"$home/script-$label.txt"
+  # Every run finds the folders as the host's first visit left them: opening a packet saves its
+  # personal mail there, and a folder growing from run to run would time other work each time.
+  if [ -d "$home/.folders" ]; then
+    rm -rf "$home/folders"
+    cp -a "$home/.folders" "$home/folders"
+  fi
   if [ -n "$mark" ]; then
     KELPO_HOME=$home KELPO_SCRIPT=$home/script-$label.txt KELPO_SCREEN_LOG=$mark \
       "$session" --runs 1 --label "$label" --log "$home/session.log" --timeout 300 \
@@ -179,6 +185,8 @@ for set in $sets; do
     fi
     home=$homes/$kind-$label
     make_home "$home" "$kind" "$name" "$packet" "$host" "$areas"
+    run_session first "$home" "$start_script" "$switch" >/dev/null
+    if [ -d "$home/folders" ]; then cp -a "$home/folders" "$home/.folders"; fi
     check_read_script "$home" "$switch" "$per_area" || continue
     unpacker=$(unpacker_of "$home")
     # Each round runs every figure once, so that a machine busier at one time than another

@@ -261,6 +261,7 @@ bool RecordFile::write_record(uint32_t n) {
   const RecordLayout& f = format();
   const int64_t at = f.header_length + static_cast<int64_t>(n) * f.record_length;
   if (at > INT32_MAX - f.record_length) return false;
+  changed_ = true;
   return write_at(index_.get(), static_cast<int32_t>(at), record_.data(), f.record_length);
 }
 
@@ -291,6 +292,7 @@ int rf_create(RecordFile& rf, const std::string& name, const char* description) 
     rf.index_.close();
     return 0;
   }
+  rf.changed_ = true;
   return 1;
 }
 
@@ -366,17 +368,25 @@ int rf_open(RecordFile& rf, const std::string& name, EntryCheck check) {
   // one) belongs to no message: it goes, or the texts of later appends would make it look whole
   // at the next open.
   const int64_t used = f.header_length + static_cast<int64_t>(rf.record_count_) * f.record_length;
-  if (index_length > used && file_seek(rf.index_.get(), static_cast<int32_t>(used), 0) == used)
+  bool cut = false;
+  if (index_length > used && file_seek(rf.index_.get(), static_cast<int32_t>(used), 0) == used) {
     file_truncate(rf.index_.get());
+    cut = true;
+  }
   rf.record_.fill(0);
   rf.current_ = UINT32_MAX;
+  // A count taken back or cut, and an index cut to its records, go to the disk at close.
+  rf.changed_ = cut || rf.record_count_ != stated;
   return 1;
 }
 
 void rf_close(RecordFile& rf) {
   if (!rf.is_open()) return;
-  if (rf.write_header()) file_commit(rf.index_.get());
-  if (rf.text_) file_commit(rf.text_.get());
+  if (rf.changed_) {
+    if (rf.write_header()) file_commit(rf.index_.get());
+    if (rf.text_) file_commit(rf.text_.get());
+  }
+  rf.changed_ = false;
   rf.index_.close();
   rf.text_.close();
 }
@@ -385,7 +395,9 @@ int rf_commit(RecordFile& rf) {
   if (!rf.is_open()) return 0;
   // The texts first: the count on disk never covers a text that is not there.
   const bool texts = file_commit(rf.text_.get()) == 1;
-  return texts && rf.write_header() && file_commit(rf.index_.get()) == 1 ? 1 : 0;
+  const bool done = texts && rf.write_header() && file_commit(rf.index_.get()) == 1;
+  if (done) rf.changed_ = false;
+  return done ? 1 : 0;
 }
 
 int rf_read(RecordFile& rf, uint32_t n) {
@@ -409,7 +421,8 @@ int rf_update(RecordFile& rf, uint32_t n) {
   return rf.write_record(n) ? 1 : 0;
 }
 
-int rf_append(RecordFile& rf, std::string_view entry, std::string_view after) {
+int rf_append(RecordFile& rf, std::string_view entry, std::string_view after,
+              const AppendOptions& options) {
   if (!rf.is_open() || entry.empty()) return 0;
   const int32_t end = file_seek(rf.text_.get(), 0, 2);
   if (end < 0) return 0;
@@ -424,10 +437,12 @@ int rf_append(RecordFile& rf, std::string_view entry, std::string_view after) {
   }
   bytes.insert(bytes.end(), entry.begin(), entry.end());
   bytes.insert(bytes.end(), after.begin(), after.end());
-  // The text reaches the disk before the record that points at it.
+  rf.changed_ = true;
+  // The text reaches the disk before the record that points at it (or, left to a commit,
+  // before the count that covers it).
   if (file_write(rf.text_.get(), bytes.data(), static_cast<int>(bytes.size())) !=
           static_cast<int>(bytes.size()) ||
-      file_commit(rf.text_.get()) != 1)
+      (options.commit && file_commit(rf.text_.get()) != 1))
     return 0;
   rf.set_text(static_cast<uint32_t>(end), static_cast<uint32_t>(entry.size()));
   if (!rf.write_record(rf.record_count_)) return 0;
@@ -447,6 +462,7 @@ int rf_copy_in(RecordFile& rf, Handle source_text, const uint8_t* source_record)
     return 0;
   const int32_t end = file_seek(rf.text_.get(), 0, 2);
   if (end < 0) return 0;
+  rf.changed_ = true;
   if (file_copy_bytes(source_text, rf.text_.get(), static_cast<int32_t>(copied)) != copied)
     return 0;
   if (rf.layout_ == FolderLayout::kReceived) {

@@ -220,7 +220,9 @@ TEST_F(FolderCrash, AKillAtAnyWriteOfAPackLeavesTheOldFolderOrTheWholeNewOne) {
     ASSERT_EQ(s.status, kFaultStatus) << "at write " << n << ": " << s.err << s.snap_names();
     ++kills;
   }
-  EXPECT_GT(kills, 10);
+  // Every write of the run is a kill point: the pack's (its note, the new files, their counts,
+  // the move) and the visit's; folders only looked into are not written at close.
+  EXPECT_GE(kills, 8);
   EXPECT_GT(old_seen, 0);
   EXPECT_GT(new_seen, 1);  // killed after the pack was committed, and the run that got through
 }
