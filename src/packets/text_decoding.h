@@ -34,7 +34,8 @@ std::string decode_rfc_message(std::string_view message);
 
 // A Bluewave or QWK message text in the charset its CHRS, CHARSET or CODEPAGE kludge names
 // (CP437, CP850, CP866, LATIN-1, UTF-8 and the rest iconv knows), as UTF-8. No kludge, or one
-// naming nothing known: code page 437. Line ends and kludge lines are kept.
+// naming nothing known: code page 437. Line ends and kludge lines are kept; a QWK text (lines
+// ended by 0xE3 and by nothing else) gets LF line ends, since 0xE3 is a letter in every charset.
 std::string decode_fidonet_text(std::string_view text);
 
 // Lower case for the Latin, Cyrillic and Greek letters of UTF-8 text, for searching without
