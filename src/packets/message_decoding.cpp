@@ -1,0 +1,325 @@
+// decode_rfc_message: the header block with its values decoded, then the shown body. Single
+// text parts are decoded here directly; anything with structure goes through GMime's parser.
+
+#include <gmime/gmime.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "packets/text_decoding.h"
+#include "packets/text_decoding_internal.h"
+
+namespace kelpo {
+
+using namespace decoding;
+
+namespace {
+
+struct Unref {
+  void operator()(void* object) const {
+    if (object) g_object_unref(object);
+  }
+};
+template <class T>
+using Owned = std::unique_ptr<T, Unref>;
+
+struct ParserOptionsFree {
+  void operator()(GMimeParserOptions* o) const { g_mime_parser_options_free(o); }
+};
+
+// Lenient parsing: mail as it is written, not as the standards want it.
+GMimeParserOptions* parser_options() {
+  init_gmime_once();
+  static const std::unique_ptr<GMimeParserOptions, ParserOptionsFree> options([] {
+    GMimeParserOptions* o = g_mime_parser_options_new();
+    g_mime_parser_options_set_rfc2047_compliance_mode(o, GMIME_RFC_COMPLIANCE_LOOSE);
+    g_mime_parser_options_set_parameter_compliance_mode(o, GMIME_RFC_COMPLIANCE_LOOSE);
+    const char* fallback[] = {"UTF-8", "IBM437", nullptr};
+    g_mime_parser_options_set_fallback_charsets(o, fallback);
+    return o;
+  }());
+  return options.get();
+}
+
+bool equal_nocase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::string_view trimmed(std::string_view s) {
+  const std::size_t b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string_view::npos) return {};
+  const std::size_t e = s.find_last_not_of(" \t\r\n");
+  return s.substr(b, e - b + 1);
+}
+
+// The header block: each logical line (with its continuation lines) is copied as it stands
+// when it needs nothing, else written on one line with its value decoded. The Content-*
+// lines are collected for the body.
+struct HeaderPass {
+  std::string content_type, transfer_encoding;
+  std::string mime_headers;  // the Content-* lines as written, for GMime
+  std::size_t body_start = 0;
+};
+
+HeaderPass copy_headers(std::string_view message, std::string& out) {
+  HeaderPass pass;
+  std::size_t pos = 0;
+  while (pos < message.size()) {
+    std::size_t nl = message.find('\n', pos);
+    if (nl == std::string_view::npos) nl = message.size();
+    if (nl == pos || (nl == pos + 1 && message[pos] == '\r')) {
+      pos = std::min(nl + 1, message.size());  // the empty line that ends the block
+      break;
+    }
+    // One logical line: its first line and the continuation lines starting with a blank.
+    std::size_t end = nl;
+    std::size_t next = std::min(nl + 1, message.size());
+    while (next < message.size() && (message[next] == ' ' || message[next] == '\t')) {
+      std::size_t more = message.find('\n', next);
+      if (more == std::string_view::npos) more = message.size();
+      end = more;
+      next = std::min(more + 1, message.size());
+    }
+    std::string_view logical = message.substr(pos, end - pos);
+    if (!logical.empty() && logical.back() == '\r') logical.remove_suffix(1);
+    pos = next;
+    const std::size_t colon = logical.find(':');
+    const std::string_view name =
+        colon == std::string_view::npos ? std::string_view{} : logical.substr(0, colon);
+    const std::string_view value =
+        colon == std::string_view::npos ? std::string_view{} : logical.substr(colon + 1);
+    if (name.size() > 8 && equal_nocase(name.substr(0, 8), "Content-")) {
+      pass.mime_headers.append(logical);
+      pass.mime_headers += '\n';
+      if (equal_nocase(name, "Content-Type")) pass.content_type = trimmed(value);
+      if (equal_nocase(name, "Content-Transfer-Encoding")) pass.transfer_encoding = trimmed(value);
+    }
+    if (logical.find("=?") == std::string_view::npos && is_ascii(logical)) {
+      out += lf_line_ends(std::string(logical));
+    } else if (colon == std::string_view::npos) {
+      append_utf8_or_cp437(out, lf_line_ends(std::string(logical)));
+    } else {
+      out.append(name);
+      out += ": ";
+      out += decode_header_value(trimmed(value));
+    }
+    out += '\n';
+  }
+  pass.body_start = pos;
+  return pass;
+}
+
+// The body of a part in its charset; none named: valid UTF-8 kept, else code page 437.
+std::string text_in_charset(std::string_view bytes, const char* charset) {
+  return charset && *charset ? charset_to_utf8(bytes, charset) : utf8_or_cp437(bytes);
+}
+
+// Ends the text so far with a line end, and with an empty line when `blank`.
+void end_block(std::string& out, bool blank) {
+  if (!out.empty() && out.back() != '\n') out += '\n';
+  if (blank && !out.empty() &&
+      out.compare(out.size() - std::min<std::size_t>(out.size(), 2), 2, "\n\n") != 0)
+    out += '\n';
+}
+
+class BodyRenderer {
+ public:
+  explicit BodyRenderer(std::string& out) : out_(out) {}
+
+  void render(GMimeObject* object, int depth) {
+    if (!object) return;
+    if (depth > kMaxDepth) {
+      attachment_line(object, -1);
+      return;
+    }
+    if (GMIME_IS_MULTIPART(object)) {
+      GMimeMultipart* multipart = GMIME_MULTIPART(object);
+      const int count = g_mime_multipart_get_count(multipart);
+      GMimeContentType* type = g_mime_object_get_content_type(object);
+      if (type && equal_nocase(g_mime_content_type_get_media_subtype(type), "alternative")) {
+        render(best_alternative(multipart), depth + 1);
+        return;
+      }
+      for (int i = 0; i < count; ++i) render(g_mime_multipart_get_part(multipart, i), depth + 1);
+      return;
+    }
+    if (GMIME_IS_MESSAGE_PART(object)) {
+      GMimeMessage* message = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
+      if (!message) return attachment_line(object, -1);
+      embedded_message(message, depth);
+      return;
+    }
+    if (!GMIME_IS_PART(object)) return attachment_line(object, -1);
+    GMimePart* part = GMIME_PART(object);
+    if (shown_as_text(object)) {
+      const std::string bytes = decoded_content(part);
+      end_block(out_, false);
+      out_ += text_in_charset(bytes, g_mime_object_get_content_type_parameter(object, "charset"));
+      shown_ = true;
+      return;
+    }
+    attachment_line(object, content_size(part));
+  }
+
+  bool shown() const { return shown_; }
+
+ private:
+  static constexpr int kMaxDepth = 16;
+
+  static bool shown_as_text(GMimeObject* object) {
+    GMimeContentType* type = g_mime_object_get_content_type(object);
+    if (type && !equal_nocase(g_mime_content_type_get_media_type(type), "text")) return false;
+    GMimeContentDisposition* disposition = g_mime_object_get_content_disposition(object);
+    return !(disposition && g_mime_content_disposition_is_attachment(disposition));
+  }
+
+  // The text/plain part of an alternative, else its first text part, else its first part.
+  static GMimeObject* best_alternative(GMimeMultipart* multipart) {
+    const int count = g_mime_multipart_get_count(multipart);
+    GMimeObject* any_text = nullptr;
+    for (int i = 0; i < count; ++i) {
+      GMimeObject* part = g_mime_multipart_get_part(multipart, i);
+      GMimeContentType* type = g_mime_object_get_content_type(part);
+      if (!type || !GMIME_IS_PART(part)) continue;
+      if (g_mime_content_type_is_type(type, "text", "plain")) return part;
+      if (!any_text && g_mime_content_type_is_type(type, "text", "*")) any_text = part;
+    }
+    if (any_text) return any_text;
+    return count > 0 ? g_mime_multipart_get_part(multipart, 0) : nullptr;
+  }
+
+  static std::string decoded_content(GMimePart* part) {
+    GMimeDataWrapper* content = g_mime_part_get_content(part);
+    if (!content) return {};
+    Owned<GMimeStream> stream(g_mime_stream_mem_new());
+    g_mime_data_wrapper_write_to_stream(content, stream.get());
+    GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream.get()));
+    return bytes ? std::string(reinterpret_cast<const char*>(bytes->data), bytes->len)
+                 : std::string();
+  }
+
+  static int64_t content_size(GMimePart* part) {
+    GMimeDataWrapper* content = g_mime_part_get_content(part);
+    if (!content) return 0;
+    Owned<GMimeStream> null(g_mime_stream_null_new());
+    const ssize_t n = g_mime_data_wrapper_write_to_stream(content, null.get());
+    return n < 0 ? -1 : n;
+  }
+
+  // "[Attachment: report.pdf (application/pdf, 48213 bytes)]".
+  void attachment_line(GMimeObject* object, int64_t size) {
+    std::string type = "application/octet-stream";
+    if (GMimeContentType* ct = g_mime_object_get_content_type(object)) {
+      char* mime_type = g_mime_content_type_get_mime_type(ct);
+      if (mime_type) type = utf8_or_cp437(mime_type);
+      g_free(mime_type);
+    }
+    std::string name;
+    if (GMIME_IS_PART(object)) {
+      if (const char* file = g_mime_part_get_filename(GMIME_PART(object))) name = file;
+    }
+    for (char& c : name)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    end_block(out_, !attachment_last_);
+    out_ += "[Attachment: ";
+    if (!name.empty()) {
+      out_ += utf8_or_cp437(name);
+      out_ += " (";
+    }
+    out_ += type;
+    if (size >= 0) out_ += ", " + std::to_string(size) + " bytes";
+    if (!name.empty()) out_ += ")";
+    out_ += "]\n";
+    attachment_last_ = true;
+  }
+
+  void embedded_message(GMimeMessage* message, int depth) {
+    end_block(out_, true);
+    GMimeHeaderList* headers = g_mime_object_get_header_list(GMIME_OBJECT(message));
+    for (const char* field : {"From", "To", "Cc", "Date", "Subject"}) {
+      GMimeHeader* header = headers ? g_mime_header_list_get_header(headers, field) : nullptr;
+      const char* raw = header ? g_mime_header_get_raw_value(header) : nullptr;
+      if (!raw) continue;
+      out_ += field;
+      out_ += ": ";
+      out_ += decode_header_value(trimmed(raw));
+      out_ += '\n';
+    }
+    out_ += '\n';
+    attachment_last_ = false;
+    render(g_mime_message_get_mime_part(message), depth + 1);
+  }
+
+  std::string& out_;
+  bool shown_ = false;
+  bool attachment_last_ = false;
+};
+
+// A single text part is decoded without the parser: the common case stays cheap.
+bool decode_single_text(std::string_view body, const HeaderPass& pass, std::string& out) {
+  std::string charset;
+  // A type without its "/" is no type: the message reads as plain text.
+  if (pass.content_type.find('/') != std::string::npos) {
+    GMimeContentType* type = g_mime_content_type_parse(parser_options(), pass.content_type.c_str());
+    if (!type) return false;
+    Owned<GMimeContentType> owned(type);
+    if (!equal_nocase(g_mime_content_type_get_media_type(type), "text")) return false;
+    if (const char* c = g_mime_content_type_get_parameter(type, "charset")) charset = c;
+  }
+  const std::string encoding(trimmed(pass.transfer_encoding));
+  if (encoding.empty() || equal_nocase(encoding, "7bit") || equal_nocase(encoding, "8bit") ||
+      equal_nocase(encoding, "binary")) {
+    out += charset.empty() ? utf8_or_cp437(body) : charset_to_utf8(body, charset);
+  } else if (equal_nocase(encoding, "quoted-printable")) {
+    out += text_in_charset(quoted_printable_decode(body), charset.c_str());
+  } else if (equal_nocase(encoding, "base64")) {
+    out += text_in_charset(base64_decode(body), charset.c_str());
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void decode_structured(std::string_view body, const HeaderPass& pass, std::string& out) {
+  init_gmime_once();
+  std::string entity = pass.mime_headers;
+  entity += '\n';
+  entity.append(body);
+  Owned<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(entity.data(), entity.size()));
+  Owned<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
+  Owned<GMimeObject> top(g_mime_parser_construct_part(parser.get(), parser_options()));
+  const std::size_t before = out.size();
+  BodyRenderer renderer(out);
+  renderer.render(top.get(), 0);
+  // Nothing came out of the structure (no boundary found, say): the body as it stands.
+  if (!renderer.shown() && out.size() == before) append_utf8_or_cp437(out, body);
+  // The line end before a boundary belongs to the boundary: the last part gets one back.
+  end_block(out, false);
+}
+
+}  // namespace
+
+std::string decode_rfc_message(std::string_view message) {
+  std::string out;
+  out.reserve(message.size() + message.size() / 8);
+  const HeaderPass pass = copy_headers(message, out);
+  out += '\n';
+  const std::string_view body =
+      pass.body_start < message.size() ? message.substr(pass.body_start) : std::string_view{};
+  std::string shown;
+  shown.reserve(body.size());
+  if (!decode_single_text(body, pass, shown)) decode_structured(body, pass, shown);
+  out += lf_line_ends(std::move(shown));
+  return out;
+}
+
+}  // namespace kelpo
