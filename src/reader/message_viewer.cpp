@@ -71,6 +71,11 @@ std::string marks_text(uint8_t marks) {
   return s;
 }
 
+template <std::size_t N>
+std::string_view field_text(const char (&field)[N]) {
+  return std::string_view(field, strnlen(field, N));
+}
+
 const char* yes_no(bool on) {
   return on ? "Yes" : "No";
 }
@@ -176,7 +181,35 @@ const char* MessageViewer::area_description(char* out, std::size_t size) const {
   return u4ncpy(out, text, size);
 }
 
+void MessageViewer::show_text() {
+  shown_ = shown_message_text(std::string_view(text_buffer_.data(), text_size_), kind_, raw_view_);
+  set_utf8(shown_.utf8);
+  const std::size_t start = shown_text_start(shown_.text.data(), shown_.text.size(), kind_);
+  set_text(shown_.text.data() + start, shown_.text.size() - start, 1);
+}
+
 // --- drawing ---
+
+void MessageViewer::draw_field(int row, int col, std::string_view stored, Attribute attr, int width,
+                               bool pad) {
+  width = std::min(width, screen_last_col() + 1 - col);
+  if (!shown_.utf8) {
+    const std::string text(stored);
+    if (pad)
+      put_field(row, col, text.c_str(), attr, width);
+    else
+      put_text(row, col, text.c_str(), attr);
+    return;
+  }
+  // the header record's fields are in the charset the text's kludges name
+  const std::string_view fidonet_text =
+      is_rfc_kind(kind_) ? std::string_view() : std::string_view(text_buffer_.data(), text_size_);
+  const std::string text = shown_field(stored, kind_, fidonet_text);
+  if (pad)
+    write_utf8_field(row, col, text, attr, width);
+  else
+    write_utf8(row, col, text, attr, width);
+}
 
 void MessageViewer::show_view_status() {
   shell_show_status(tagline_file_in_use() ? kStatusTaglines : kStatusPlain);
@@ -204,7 +237,8 @@ void MessageViewer::draw_header_block() {
     // Ends before column 78 and never runs into the kind text.
     std::string date = rfc_.value(rfc_field::kDate);
     date.resize(std::min<std::size_t>(date.size(), 78 - 35));
-    put_text(1, 78 - static_cast<int>(date.size()), date.c_str(), value);
+    draw_field(1, 78 - static_cast<int>(date.size()), date, value, static_cast<int>(date.size()),
+               false);
   } else {
     put_text(1, 30, attribute_text(header_.flags).c_str(), value);
     put_text(1, 52, "Date:", frame);
@@ -212,7 +246,7 @@ void MessageViewer::draw_header_block() {
   }
 
   put_text(2, 2, "From:", frame);
-  put_text(2, 8, header_.from, value);
+  draw_field(2, 8, field_text(header_.from), value, sizeof header_.from, false);
   if ((area().area_flags & kAreaNetmail) && header_.origin_zone != 0) {
     std::snprintf(buf, sizeof buf, "%u:%u/%u", static_cast<unsigned>(header_.origin_zone),
                   static_cast<unsigned>(header_.origin_net),
@@ -227,15 +261,20 @@ void MessageViewer::draw_header_block() {
   put_text(2, 74, yes_no(status & kXtiReplied), value);
 
   put_text(3, 2, "  To:", frame);
-  put_text(3, 8, header_.to, value);
+  draw_field(3, 8, field_text(header_.to), value, sizeof header_.to, false);
   put_text(3, 52, "Mark:", frame);
   put_text(3, 58, marks_text(marks).c_str(), value);
 
   put_text(4, 2, "Subj:", frame);
-  put_field(4, 8, header_.subject, value, std::min(72, last_col - 8 + 1));
+  // Internet mail: the whole subject of the header block, which the header record may cut
+  const std::string subject =
+      is_rfc_kind(kind_) && shown_.utf8 ? rfc_.value(rfc_field::kSubject) : std::string();
+  draw_field(4, 8, subject.empty() ? field_text(header_.subject) : std::string_view(subject), value,
+             72, true);
 
   std::snprintf(buf, sizeof buf, "[lines:%d]", line_count());
   put_text(kHeaderBottom, last_col - static_cast<int>(std::strlen(buf)), buf, frame);
+  if (raw_view_ && decoding_on()) put_text(kHeaderBottom, 2, "[as stored: O decodes]", frame);
 }
 
 // --- the viewing loop ---
@@ -277,8 +316,7 @@ ViewEnd MessageViewer::view(MessageSequence& list) {
         rfc_.set_files(base_->fti_handle(), base_->text_handle(), base_->fti_record_length(),
                        header_);
     }
-    const std::size_t start = shown_text_start(text_buffer_.data(), text_size_, kind_);
-    set_text(text_buffer_.data() + start, text_size_ - start, 1);
+    show_text();
     {
       OffscreenFrame frame;
       show_view_status();
@@ -335,10 +373,13 @@ bool MessageViewer::write_message(KeyCode key) {
                                 : ComposeAction::kNewMessage;
   request.source = &header_;
   request.area = &where;
+  // the text shown is the text quoted or forwarded
+  const ShownText source = text_for_reply(shown_, kind_);
   if (reply || key == 'F') {
-    const std::size_t start = shown_text_start(text_buffer_.data(), text_size_, kind_);
-    request.text = text_buffer_.data() + start;
-    request.length = text_size_ - start;
+    const std::size_t start = shown_text_start(source.text.data(), source.text.size(), kind_);
+    request.text = source.text.data() + start;
+    request.length = source.text.size() - start;
+    request.utf8 = source.utf8;
   }
   request.origin_address = origin_address();
   request.headers = is_rfc_kind(kind_) ? &rfc_ : nullptr;
@@ -384,6 +425,17 @@ KeyHandling MessageViewer::view_key(KeyCode key) {
       return KeyHandling::kHandled;
     case 'L':
       return over_view([] { shell_open_quick_menu(); });
+    case 'O':
+      // The message as stored, and back: nothing that decoding changes stays hidden.
+      if (!decoding_on()) return KeyHandling::kHandled;
+      raw_view_ = !raw_view_;
+      show_text();
+      {
+        OffscreenFrame frame;
+        draw_page();
+        draw_header_block();
+      }
+      return KeyHandling::kHandled;
     case key::kAltJ:
       return over_view([] { shell_dos_shell(); });
     case key::kAltA:

@@ -1,0 +1,33 @@
+#pragma once
+// Message texts and header fields as the reader shows them: decoded to UTF-8 (MIME bodies,
+// RFC 2047 words, the charset a Fidonet kludge names) while the `Decode_Messages` setting is
+// on, the stored code page 437 bytes otherwise. Quoting, forwarding, saving and searching take
+// the same text the viewer shows.
+
+#include <string>
+#include <string_view>
+
+namespace kelpo {
+
+bool decoding_on();  // the `Decode_Messages` setting
+
+struct ShownText {
+  std::string text;
+  bool utf8 = false;  // UTF-8; false: the stored bytes, code page 437
+};
+
+// The text of a stored message (as loaded from the packet's text file) for its packet kind.
+// `raw` gives the stored bytes whatever the setting says (the viewer's raw view).
+ShownText shown_message_text(std::string_view stored, int packet_kind, bool raw = false);
+
+// A header field of a message (a from, to or subject field of its header record, or a value of
+// its RFC header block) as UTF-8: encoded words decoded for Internet and SOUP mail, the
+// charset `fidonet_text` names for the other kinds (code page 437 when it names none).
+std::string shown_field(std::string_view stored, int packet_kind,
+                        std::string_view fidonet_text = {});
+
+// A shown text as the writer quotes it: a UTF-8 Bluewave or QWK text that code page 437 can
+// hold becomes code page 437 again, since the reply goes into a code page 437 packet.
+ShownText text_for_reply(ShownText shown, int packet_kind);
+
+}  // namespace kelpo
