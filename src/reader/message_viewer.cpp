@@ -7,6 +7,8 @@
 #include <string>
 
 #include "packets/message_base.h"
+#include "platform/cell_text.h"
+#include "platform/codepage.h"
 #include "reader/capture_hooks.h"
 #include "reader/compose_hooks.h"
 #include "reader/message_commands.h"
@@ -83,18 +85,41 @@ const char* yes_no(bool on) {
 }
 
 // A fixed-width line of the printable header: texts placed at columns, blanks between.
+// Its cells hold characters, so that decoded fields keep their columns; the line is written in
+// code page 437, or in UTF-8 beside a decoded text.
 class PrintLine {
  public:
-  explicit PrintLine(char fill = ' ') : text_(kWidth, fill) {}
-  void put(int column, const std::string& s) {
-    for (std::size_t i = 0; i < s.size() && column + static_cast<int>(i) < kWidth; ++i)
-      text_[static_cast<std::size_t>(column) + i] = s[i];
+  explicit PrintLine(char fill = ' ') : cells_(kWidth, cell_of_cp437(static_cast<uint8_t>(fill))) {}
+  void put(int column, const std::string& cp437) {
+    for (std::size_t i = 0; i < cp437.size() && column + static_cast<int>(i) < kWidth; ++i)
+      cells_[static_cast<std::size_t>(column) + i] = cell_of_cp437(static_cast<uint8_t>(cp437[i]));
   }
-  const std::string& text() const { return text_; }
+  void put_utf8(int column, std::string_view utf8, int width) {
+    const std::string cells = utf8_as_cells(utf8);
+    int at = column;
+    for (std::size_t pos = 0; pos < cells.size() && at < kWidth && at < column + width;) {
+      char32_t c = 0;
+      const std::size_t len = utf8_decode(cells, pos, c);
+      cells_[static_cast<std::size_t>(at++)] = c;
+      pos += len ? len : cells.size();
+    }
+  }
+  std::string text(bool utf8) const {
+    std::string out;
+    for (char32_t c : cells_) {
+      if (utf8) {
+        out += utf8_encode(c);
+      } else {
+        const int b = cp437_of_cell(c);
+        out += b < 0 ? '?' : static_cast<char>(b);
+      }
+    }
+    return out;
+  }
 
  private:
   static constexpr int kWidth = 79;
-  std::string text_;
+  std::u32string cells_;
 };
 
 }  // namespace
@@ -502,7 +527,17 @@ int MessageViewer::header_to_file(Handle file) {
   area.put(2, " Area : ");
   area.put(10, std::string(description) + " ");
   area.put(60, std::string("( ") + (base_ ? base_->packet_name() : "") + " )");
-  lines[1] = area.text();
+  // Beside a decoded text the header is UTF-8 too, with its fields decoded.
+  const bool utf8 = shown_.utf8;
+  const std::string_view fidonet_text =
+      is_rfc_kind(kind_) ? std::string_view() : std::string_view(text_buffer_.data(), text_size_);
+  auto put_field = [&](PrintLine& line, int column, std::string_view stored, int width) {
+    if (utf8)
+      line.put_utf8(column, shown_field(stored, kind_, fidonet_text), width);
+    else
+      line.put(column, std::string(stored.substr(0, static_cast<std::size_t>(width))));
+  };
+  lines[1] = area.text(utf8);
 
   char number[16];
   std::snprintf(number, sizeof number, "%u ", static_cast<unsigned>(header_.message_number));
@@ -512,32 +547,32 @@ int MessageViewer::header_to_file(Handle file) {
   msg.put(30, attribute_text(header_.flags));
   msg.put(52, "Date:");
   msg.put(58, header_.date);
-  lines[2] = msg.text();
+  lines[2] = msg.text(utf8);
 
   const uint8_t status = xti_ ? xti_[0] : 0;
   const uint8_t marks = xti_ ? xti_[1] : 0;
   PrintLine from;
   from.put(2, "From:");
-  from.put(8, header_.from);
+  put_field(from, 8, field_text(header_.from), sizeof header_.from);
   from.put(52, "Read:");
   from.put(58, yes_no(status & kXtiRead));
   from.put(65, "Replied:");
   from.put(74, yes_no(status & kXtiReplied));
-  lines[3] = from.text();
+  lines[3] = from.text(utf8);
 
   PrintLine to;
   to.put(2, "  To:");
-  to.put(8, header_.to);
+  put_field(to, 8, field_text(header_.to), sizeof header_.to);
   to.put(52, "Mark:");
   to.put(58, marks_text(marks));
-  lines[4] = to.text();
+  lines[4] = to.text(utf8);
 
   PrintLine subject;
   subject.put(2, "Subj:");
-  subject.put(8, std::string(header_.subject).substr(0, 72));
-  lines[5] = subject.text();
+  put_field(subject, 8, field_text(header_.subject), 72);
+  lines[5] = subject.text(utf8);
 
-  lines[6] = PrintLine('-').text();
+  lines[6] = PrintLine('-').text(utf8);
 
   for (const std::string& line : lines) {
     const std::string out = line + "\r\n";

@@ -65,9 +65,15 @@ std::string kludge_charset(std::string_view text) {
 // Bluewave's soft line end (0x8D) breaks lines in code page 437 texts, and in Latin-1 ones,
 // where the byte is a control; in the other charsets (CP866, CP850, UTF-8 ...) it is a letter
 // or part of one and stays in the text.
+bool is_cp437_name(const std::string& charset) {
+  for (const char* name : {"CP437", "IBMPC", "IBM437", "437", "PC-8"})
+    if (charset == name) return true;
+  return false;
+}
+
 bool soft_line_ends(const std::string& charset) {
-  for (const char* name : {"", "CP437", "IBMPC", "IBM437", "437", "PC-8", "LATIN-1", "LATIN1",
-                           "ISO-8859-1", "ISO8859-1", "ISO_8859-1"})
+  if (charset.empty() || is_cp437_name(charset)) return true;
+  for (const char* name : {"LATIN-1", "LATIN1", "ISO-8859-1", "ISO8859-1", "ISO_8859-1"})
     if (charset == name) return true;
   return false;
 }
@@ -117,6 +123,25 @@ std::string shown_field(std::string_view stored, int packet_kind, std::string_vi
     if (!charset.empty()) return charset_to_utf8(stored, charset);
   }
   return cp437_to_utf8(stored);
+}
+
+bool body_for_search(std::string_view stored, int packet_kind, bool mime, std::string& out) {
+  if (!decoding_on()) return false;
+  std::string shown;
+  if (is_rfc_kind(packet_kind)) {
+    if (!mime) return false;
+    shown = decode_rfc_message(stored);
+    const std::size_t body = shown.find("\n\n");
+    shown.erase(0, body == std::string::npos ? shown.size() : body + 2);
+  } else {
+    const std::string charset = kludge_charset(stored);
+    if (charset.empty() || is_cp437_name(charset)) return false;  // shown as stored
+    shown = fidonet_decoded(stored, packet_kind);
+  }
+  out = utf8_to_cp437(shown);
+  for (char& c : out)
+    if (c == '\r' || c == kSoftLineEnd) c = '\n';
+  return true;
 }
 
 ShownText text_for_reply(ShownText shown, int packet_kind) {

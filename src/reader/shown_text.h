@@ -26,6 +26,12 @@ ShownText shown_message_text(std::string_view stored, int packet_kind, bool raw 
 std::string shown_field(std::string_view stored, int packet_kind,
                         std::string_view fidonet_text = {});
 
+// The body the search tests a message's lines against while decoding is on, in code page 437
+// (the search words are typed in it) with LF line ends, the RFC header block left out. False
+// when decoding changes nothing the search sees: MIME mail (`mime`, the header record's flag)
+// and Fidonet texts whose kludges name a charset are decoded, the rest is searched as stored.
+bool body_for_search(std::string_view stored, int packet_kind, bool mime, std::string& out);
+
 // A shown text as the writer quotes it: a UTF-8 Bluewave or QWK text that code page 437 can
 // hold becomes code page 437 again, since the reply goes into a code page 437 packet.
 ShownText text_for_reply(ShownText shown, int packet_kind);
