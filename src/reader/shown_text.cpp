@@ -1,5 +1,6 @@
 #include "reader/shown_text.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "packets/text_decoding.h"
@@ -114,6 +115,25 @@ ShownText shown_message_text(std::string_view stored, int packet_kind, bool raw)
   if (raw || !decoding_on()) return {std::string(stored), false};
   if (is_rfc_kind(packet_kind)) return {decode_rfc_message(stored), true};
   return {fidonet_decoded(stored, packet_kind), true};
+}
+
+ShownText shown_article(std::string_view stored, std::size_t header_length, int packet_kind,
+                        std::size_t& shown_header_length) {
+  header_length = std::min(header_length, stored.size());
+  shown_header_length = header_length;
+  if (!decoding_on()) return {std::string(stored), false};
+  ShownText shown;
+  shown.utf8 = true;
+  if (is_rfc_kind(packet_kind)) {
+    shown.text = decode_rfc_message(stored);
+    const std::size_t blank = shown.text.find("\n\n");
+    shown_header_length = blank == std::string::npos ? shown.text.size() : blank + 2;
+    return shown;
+  }
+  shown.text = cp437_to_utf8(stored.substr(0, header_length));
+  shown_header_length = shown.text.size();
+  shown.text += fidonet_decoded(stored.substr(header_length), packet_kind);
+  return shown;
 }
 
 std::string shown_field(std::string_view stored, int packet_kind, std::string_view fidonet_text) {

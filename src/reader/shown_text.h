@@ -20,6 +20,13 @@ struct ShownText {
 // `raw` gives the stored bytes whatever the setting says (the viewer's raw view).
 ShownText shown_message_text(std::string_view stored, int packet_kind, bool raw = false);
 
+// A folder's article: an RFC 822 header block of `header_length` bytes, then the text of a
+// message that came in a packet of `packet_kind`. Internet and SOUP articles are decoded whole;
+// the others have their header block taken as code page 437 and their text decoded by its
+// kludges. `shown_header_length` receives the length of the shown header block.
+ShownText shown_article(std::string_view stored, std::size_t header_length, int packet_kind,
+                        std::size_t& shown_header_length);
+
 // A header field of a message (a from, to or subject field of its header record, or a value of
 // its RFC header block) as UTF-8: encoded words decoded for Internet and SOUP mail, the
 // charset `fidonet_text` names for the other kinds (code page 437 when it names none).
