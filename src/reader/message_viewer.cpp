@@ -273,7 +273,13 @@ void MessageViewer::draw_header_block() {
   }
 
   put_text(2, 2, "From:", frame);
-  draw_field(2, 8, field_text(header_.from), value, sizeof header_.from, false);
+  // Internet mail: the name of the whole From: line, which the header record may cut
+  const std::string from =
+      is_rfc_kind(kind_) && shown_.utf8 ? shown_rfc_name(rfc_.value(rfc_field::kFrom)) : "";
+  if (!from.empty())
+    write_utf8(2, 8, from, value, sizeof header_.from);
+  else
+    draw_field(2, 8, field_text(header_.from), value, sizeof header_.from, false);
   if ((area().area_flags & kAreaNetmail) && header_.origin_zone != 0) {
     std::snprintf(buf, sizeof buf, "%u:%u/%u", static_cast<unsigned>(header_.origin_zone),
                   static_cast<unsigned>(header_.origin_net),

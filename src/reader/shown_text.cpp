@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "packets/rfc_names.h"
 #include "packets/text_decoding.h"
 #include "platform/cell_text.h"
 #include "platform/codepage.h"
+#include "reader/rfc_header_reader.h"
 #include "settings/config_record.h"
 #include "settings/identity.h"
 
@@ -162,6 +164,32 @@ bool body_for_search(std::string_view stored, int packet_kind, bool mime, std::s
   for (char& c : out)
     if (c == '\r' || c == kSoftLineEnd) c = '\n';
   return true;
+}
+
+std::string shown_rfc_name(std::string_view raw_value) {
+  std::string name = rfc_display_name(decode_header_value(raw_value), 0);
+  // the name's length limit may have cut a character
+  std::size_t keep = name.size();
+  while (keep > 0 && (static_cast<unsigned char>(name[keep - 1]) & 0xC0) == 0x80) --keep;
+  if (keep > 0 && static_cast<unsigned char>(name[keep - 1]) >= 0xC0) {
+    const Utf8Char last = next_utf8_char(name, keep - 1);
+    if (last.code == 0) name.resize(keep - 1);
+  }
+  return name;
+}
+
+std::string rfc_field_from_text(Handle text, uint32_t offset, uint32_t block_length,
+                                const char* field) {
+  constexpr uint32_t kMostRead = 16384;
+  std::string block(std::min(block_length, kMostRead), '\0');
+  if (text <= 0 || block.empty() || offset > static_cast<uint32_t>(INT32_MAX) ||
+      file_seek(text, static_cast<int32_t>(offset), 0) < 0)
+    return {};
+  const int got = file_read(text, block.data(), static_cast<int>(block.size()));
+  block.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  RfcHeaderReader reader;
+  reader.set(block.data(), block.size(), block.size());
+  return reader.value(field);
 }
 
 ShownText text_for_reply(ShownText shown, int packet_kind) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "storage/file_layer.h"
+
 namespace kelpo {
 
 bool decoding_on();  // the `Decode_Messages` setting
@@ -38,6 +40,15 @@ std::string shown_field(std::string_view stored, int packet_kind,
 // when decoding changes nothing the search sees: MIME mail (`mime`, the header record's flag)
 // and Fidonet texts whose kludges name a charset are decoded, the rest is searched as stored.
 bool body_for_search(std::string_view stored, int packet_kind, bool mime, std::string& out);
+
+// The name of a decoded From: value (RFC 2047 words decoded first, so that a long encoded
+// name is not cut before it is read).
+std::string shown_rfc_name(std::string_view raw_value);
+
+// A field of a message's RFC header block read from the packet's text file, for lists whose
+// header records hold the field cut short; empty when the message has none.
+std::string rfc_field_from_text(Handle text, uint32_t offset, uint32_t block_length,
+                                const char* field);
 
 // A shown text as the writer quotes it: a UTF-8 Bluewave or QWK text that code page 437 can
 // hold becomes code page 437 again, since the reply goes into a code page 437 packet.
