@@ -502,6 +502,14 @@ TEST_F(MessageViewerTest, DecodedTextsByKind) {
     EXPECT_EQ(trimmed(s.text_at(4, 8, 72)), c.subject) << c.what;
     EXPECT_EQ(trimmed(s.text_at(6, 0, 80)), c.body) << c.what;
   }
+  // A long encoded name, which the header record holds cut short, is read from the header block.
+  const std::string name =
+      "=?UTF-8?Q?=D0=98=D0=B2=D0=B0=D0=BD_=D0=9F=D0=B5=D1=82=D1=80=D0=BE=D0=B2?=";
+  Message m = internet_message("From: " + name + " <ivan@example.org>\n", "x\n");
+  m.from = name.substr(0, 35);
+  Packet p(kPacketInternet, {m});
+  view(p, "<snap v><Esc>");
+  EXPECT_EQ(find_snapshot("v")->text_at(2, 8, 12), "Иван Петров ");
 }
 
 TEST_F(MessageViewerTest, RawViewAndDecodingOff) {
