@@ -108,7 +108,7 @@ HeaderPass copy_headers(std::string_view message, std::string& out) {
     } else if (colon == std::string_view::npos) {
       append_utf8_or_cp437(out, lf_line_ends(std::string(logical)));
     } else {
-      out.append(name);
+      append_utf8_or_cp437(out, name);
       out += ": ";
       out += decode_header_value(trimmed(value));
     }
