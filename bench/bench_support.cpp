@@ -188,7 +188,7 @@ void print_summary() {
     const double ratio = b->seconds > 0 ? w->seconds / b->seconds : 0;
     char target[40] = "";
     if (c.target > 0)
-      std::snprintf(target, sizeof target, "<=%.0fx %s", c.target,
+      std::snprintf(target, sizeof target, "<=%gx %s", c.target,
                     ratio <= c.target ? "met" : "MISSED");
     char per_message[40] = "";
     if (c.messages > 0) {

@@ -7,5 +7,6 @@ void register_open_packet_benchmarks();
 void register_area_order_benchmarks();
 void register_viewer_benchmarks();
 void register_read_line_benchmarks();
+void register_decode_benchmarks();
 
 }  // namespace kelpo::bench
