@@ -305,22 +305,25 @@ struct EncodedWord {
   char encoding = 0;
 };
 
-bool word_at(std::string_view s, std::size_t at, EncodedWord& w) {
-  if (s.compare(at, 2, "=?") != 0) return false;
+enum class WordScan { kWord, kNoWord, kNoMoreWords };
+
+WordScan word_at(std::string_view s, std::size_t at, EncodedWord& w) {
+  if (s.compare(at, 2, "=?") != 0) return WordScan::kNoWord;
   const std::size_t q1 = s.find('?', at + 2);
-  if (q1 == std::string_view::npos || q1 == at + 2 || q1 + 2 >= s.size() || s[q1 + 2] != '?')
-    return false;
+  if (q1 == std::string_view::npos) return WordScan::kNoMoreWords;
+  if (q1 == at + 2 || q1 + 2 >= s.size() || s[q1 + 2] != '?') return WordScan::kNoWord;
   const std::string_view charset = s.substr(at + 2, q1 - at - 2);
-  if (charset.find_first_of(" \t=") != std::string_view::npos) return false;
+  if (charset.find_first_of(" \t=") != std::string_view::npos) return WordScan::kNoWord;
   const char e = static_cast<char>(s[q1 + 1] & ~0x20);
-  if (e != 'B' && e != 'Q') return false;
+  if (e != 'B' && e != 'Q') return WordScan::kNoWord;
+  // No end here means no end for any later word either: the scan stops (and stays linear).
   const std::size_t close = s.find("?=", q1 + 3);
-  if (close == std::string_view::npos) return false;
+  if (close == std::string_view::npos) return WordScan::kNoMoreWords;
   w.charset = charset.substr(0, charset.find('*'));
   w.encoding = e;
   w.text = s.substr(q1 + 3, close - q1 - 3);
   w.end = close + 2;
-  return true;
+  return WordScan::kWord;
 }
 
 // The words' bytes are decoded first and converted together, so that a character split
@@ -360,7 +363,9 @@ std::string decode_header_value(std::string_view raw) {
   std::size_t at = s.find("=?");
   while (at != std::string_view::npos) {
     EncodedWord w;
-    if (!word_at(s, at, w)) {
+    const WordScan scan = word_at(s, at, w);
+    if (scan == WordScan::kNoMoreWords) break;
+    if (scan == WordScan::kNoWord) {
       at = s.find("=?", at + 1);
       continue;
     }
