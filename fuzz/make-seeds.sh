@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Writes the seed corpus of every fuzz target into fuzz/corpus/ from the packet generator, the
 # set-up tool and the archivers. Run once after a format changes; the seeds are kept in git.
-# Usage: fuzz/make-seeds.sh BUILD_DIR   (a build that has tools/kelpo-packetgen and kelpo-setup)
+# Usage: fuzz/make-seeds.sh BUILD_DIR   (a build with the tests: tools/kelpo-packetgen,
+#        kelpo-setup, kelpo-helpc and fuzz/kelpo-fuzz-seeds)
 set -euo pipefail
 cd "$(dirname "$0")"
 build=$(cd "../${1:?usage: make-seeds.sh BUILD_DIR}" && pwd)
@@ -146,6 +147,127 @@ sep = b'#@KELPO-FILE@#'
 open('corpus/reply_index/two', 'wb').write(index + sep + b'First line\r\nSecond line\r\n' + sep + b'A note\nwithout CR')
 open('corpus/reply_index/header-only', 'wb').write(bytes(h))
 PY
+
+# ANSI art for the renderer: one byte of screen rows, then the art.
+esc=$'\x1b'
+{ printf '\0'; printf '%s' "${esc}[2J${esc}[1;33;44mTitle${esc}[0m${esc}[K"$'\r\n'"${esc}[10;20Hmid${esc}[s${esc}[25;1Hbottom${esc}[u${esc}[5Cx${esc}[3D${esc}[2A${esc}[B"$'\ttab\x08\x07'"${esc}[6n${esc}[m${esc}[5;7;8m${esc}(B"; } |
+  seed ansi_renderer screen
+{ printf '\3'; for i in $(seq 1 60); do printf '%s' "${esc}[3$((i % 8));4$((i % 7))mline $i"$'\r\n'; done; printf 'a\0%s' "${esc}[1"; printf '0;20Hsplit'; } |
+  seed ansi_renderer scroll
+
+# The help library from the help compiler: two topics with headings and carets, one without.
+mkdir -p "$work/help"
+printf 'Topic: HELPVIEW.001\nHeading: The area list\n\nFirst ^body^ line\nSecond line\n' >"$work/help/a.txt"
+printf 'Topic: helpmain\n\nno heading here\nline two\n' >"$work/help/b.txt"
+{ printf 'Topic: HELPREPL.001\nHeading: Long\n\n'; for i in $(seq 1 30); do echo "line $i of a ^long^ topic"; done; } >"$work/help/c.txt"
+"$build/tools/kelpo-helpc" "$work/help" "$work/kelpo.hlp"
+seed help_library small <"$work/kelpo.hlp"
+
+# A new-files list with an ANSI heading, a request file of two names, a "freq.txt".
+list="${esc}[1;33mNew files on The Board${esc}[0m"$'\r\n\r\nName      Size  Description\r\n----\r\n'
+list+="${esc}[32mFOO.ZIP${esc}[0m   1234  A file"$'\r\n'" BAR.ARJ  56789  Another file"$'\r\n'
+list+=$'A-VERY-LONG-NAME.LZH 1  Long\r\nlast.txt 1\r\n'
+{ printf '\0%s%s' "$list" "$sep"; printf 'OLD.ZIP\0\0\0\0\0\0ABCDEFGHIJKL\0'; printf '%s' "$sep"
+  printf '  first.zip  \r\n\r\nA-VERY-LONG-NAME.ZIP\nlast\r\n'; } | seed new_files list
+{ printf '\1%s' "${esc}[2J${esc}[1;31mBulletin${esc}[0m"$'\r\n\r\n\r\n\r\n'"${esc}[1mNO NEW ${esc}[0mFILES"$'\r\n'; } |
+  seed new_files no-new-qwk
+{ printf '\4'; printf 'One\r\nTwo\r\nThree\r\nFour\r\nFive\r\nSIX.ZIP 1\r\n'; } | seed new_files limit-zero
+
+# Folders from the program's own writers.
+mkdir -p "$work/folders"
+"$build/fuzz/kelpo-fuzz-seeds" "$work/folders"
+f=$work/folders
+# Options: received layout, appended, packed, every second record flagged.
+{ printf '\x2c'; cat "$f/host.rdx"; printf '%s' "$sep"; cat "$f/host.rdt"; } | seed record_file received
+{ printf '\x19'; cat "$f/sent.idx"; printf '%s' "$sep"; cat "$f/sent.dat"; } | seed record_file sent
+# A pack that a killed run left committed: the note (written by the target) and its files.
+{ printf '\x02'; cat "$f/host.rdx"; printf '%s' "$sep"; cat "$f/host.rdt"; printf '%s%s' "$sep" "$sep"
+  cat "$f/\$\$\$\$\$\$\$\$.rdx"; printf '%s' "$sep"; cat "$f/\$\$\$\$\$\$\$\$.rdt"; } |
+  seed record_file interrupted-pack
+
+# The received folder, a Bluewave message (header record and text) and a reply index naming
+# "reply.1".
+python3 - "$work/DEMO.upl" <<'PY'
+import struct, sys
+def text(s, w):
+    return s.encode()[:w - 1].ljust(w, b'\0')
+h = bytearray(256)
+h[30], h[31] = 1, 20
+struct.pack_into('<HH', h, 112, 256, 320)
+h[116:160] = text('Demo User', 44)
+def rec(to, subject, name, area, internet=b''):
+    r = bytearray(320)
+    r[0:36] = text('Demo User', 36)
+    r[36:72] = text(to, 36)
+    r[72:144] = text(subject, 72)
+    struct.pack_into('<HHII', r, 152, 0, 0, 820500000, 12)
+    r[164:177] = text(name, 13)
+    r[177:198] = text(area, 21)
+    r[220:220 + len(internet)] = internet
+    return bytes(r)
+open(sys.argv[1], 'wb').write(bytes(h) + rec('Sam Sysop', 'Hello', 'reply.1', '1') +
+                              rec('', 'News', 'reply.1', 'alt.test', b'a@b'))
+PY
+for kind in 0 1 2; do
+  # The message's packet kind and the sent folder's host kind.
+  { printf "$(printf '\\%03o' $((kind * 5)))"; cat "$f/host.rdx"; printf '%s' "$sep"; cat "$f/host.rdt"; printf '%s' "$sep"
+    head -c 186 "$f/DEMO.FTI"; cat "$f/DEMO.DAT"; printf '%s' "$sep"; cat "$work/DEMO.upl"; printf '%s' "$sep"
+    cat "$f/reply.1"; } | seed folders "kind-$kind"
+done
+
+# Internet mailboxes: a Unix mailbox with a list, a digest and personal mail (and a groups
+# file filing by subject), an rnews batch, length-prefixed and MMDF SOUP files.
+groups=$'[Urgent]\r\nHeader=Subject:\r\nKeyword=urgent\r\nAddress=boss@example.org\r\n[Family]\r\nHeader=From:\r\nKeyword=example.net\r\n'
+mbox() {  # mbox FROM SUBJECT EXTRA BODY
+  printf 'From %s Mon Jan  1 10:00:00 1996\nFrom: %s\nTo: demo@example.org\n%sSubject: %s\nDate: Fri, 5 Mar 1996 10:00:00 +0000\n\n%s\n' \
+    "$1" "$1" "$3" "$2" "$4"
+}
+box=$(mbox pat@example.net 'Hello' '' 'A private note'
+  mbox list@example.org 'On the list' $'X-Mailing-List: kelpo-l@example.org\n' 'list mail'
+  mbox boss@example.org 'URGENT: read' $'Received: by example.org\nMessage-Id: <1@x>\n' 'now'
+  mbox digest@example.org 'Digest 12' $'Content-Type: multipart/digest; boundary="B"\n' \
+    $'head\n--B\n\nFrom: p@x\nSubject: part one\n\nfirst\n--B\n\nFrom: q@x\nSubject: part two\n\nsecond\n--B--\n')
+{ printf '\0%s%s%s' "$box" "$sep" "$groups"; } | seed mailbox_import mbox
+{ printf '\x10%s' "$box"; } | seed mailbox_import mbox-aliases
+art1=$'From: a@x\nNewsgroups: comp.mail.misc\nSubject: n1\n\none\n'
+art2=$'From: b@x\nNewsgroups: comp.mail.misc\nSubject: n2\n\ntwo\n'
+{ printf '\x0a#! rnews %d\n%s#! rnews %d\n%s' "${#art1}" "$art1" "${#art2}" "$art2"; } |
+  seed mailbox_import rnews
+prefixed() {  # a 4-byte big-endian length, then the text
+  python3 -c 'import sys; t = sys.argv[1].encode(); sys.stdout.buffer.write(len(t).to_bytes(4, "big") + t)' "$1"
+}
+{ printf '\x03'; prefixed "$art1"; prefixed $'From: c@x\nSubject: mail\n\nbody\n'; } |
+  seed mailbox_import length
+{ printf '\x04\1\1\1\1from x\nFrom: a@x\nSubject: m1\n\nbody\n\1\1\1\1from y\nReceived: by z\nSubject: m2\n\nb2\n'; } |
+  seed mailbox_import mmdf
+
+# SOUP packets: "AREAS" naming A (mail, length-prefixed), B (news), C (mail, mailbox) and D
+# (news, length-prefixed), with their message files.
+{ printf '\2A\tEmail\tb\nB\tcomp.mail.misc\tu\nC\tMore mail\tm\nD\tnews.software\tBn\n'
+  printf '%s' "$sep"; prefixed $'From: p@x\nSubject: private\n\np\n'
+  prefixed $'From: l@x\nX-Listname: kelpo\nSubject: urgent list\n\nl\n'
+  printf '%s#! rnews %d\n%s#! rnews %d\n%s' "$sep" "${#art1}" "$art1" "${#art2}" "$art2"
+  printf '%s' "$sep"; mbox c@x 'in C' '' 'text'; printf '%s' "$sep"; prefixed "$art2"; } |
+  seed soup_packet four-areas
+{ printf '\1B\tnews\tu\nA\t\t\tonly mail\t\tM\n../evil\tescape\tu\nnot enough\tfields\n%s' "$sep"
+  printf '\1\1\1\1from x\nFrom: a@x\nSubject: m1\n\nbody\n%s' "$sep"; printf '#! rnews 99\nshort'; } |
+  seed soup_packet odd-lines
+
+# The writer's own text files.
+{ printf '\1; My address book\r\n*Met at the meeting\r\nJohn Doe                  *1:234/567.8\r\n'
+  printf 'Jane Roe                  $jane@example.org\r\nBoth Ways *2:250/1 $both@example.org\r\n'
+  printf 'no address\r\nlast line without end'; printf '%s' "$sep"
+  printf 'Sam Sysop\t1:2/3\tfrom the viewer'; } | seed address_book book
+{ printf '\2%s\tsam@example.org\t' "$sep"; } | seed address_book empty
+{ printf '\0The mail waits for you.\r\n[external Manager]tagmgr @file\r\nHello @name.!\r\n'
+  printf 'High \xfe bits \xe9\r\n... already dotted\r\n'; for i in $(seq 1 30); do printf 'tagline %d\r\n' "$i"; done
+  printf '%sDear all,\r\nthe text.\r\n%s... Caught in a message  ' "$sep" "$sep"; } | seed tagline_file list
+{ printf '\7Only one line\x1a%sno line end%s..  . captured' "$sep" "$sep"; } | seed tagline_file one-line
+{ printf '%s' "$groups"; printf '[No keyword]\r\nHeader=To:\r\n[Bad header]\r\nHeader=X-Other:\r\nKeyword=x\r\n'
+  printf '%s' "$sep"; printf 'pat@example.net\ndemo@example.org\n\n\nThis is URGENT\n'; } | seed groups_file rules
+{ printf '\0Regards, @name.\r\n@bar10.\r\n+\r\n-- \r\n@first. at home\r\n+second\r\n@quote.\r\n'; } |
+  seed signature_file blocks
+{ printf '\1Just one block\r\nno separator'; } | seed signature_file one-block
 
 # Message texts for the decoders: a byte choosing the decoder (0: Internet, 1: Fidonet), then
 # the text.

@@ -12,6 +12,7 @@ needs=(
   "libgtest-dev:/usr/include/gtest/gtest.h"
   "libgmock-dev:/usr/include/gmock/gmock.h"
   "libbenchmark-dev:/usr/include/benchmark/benchmark.h"
+  "libarchive-dev:/usr/include/archive.h"
   "zip:zip"
   "unzip:unzip"
   "arj:arj"
@@ -22,7 +23,7 @@ needs=(
   "mpack:munpack"
   "pkg-config:pkg-config"
   "libgmime-3.0-dev:/usr/include/gmime-3.0/gmime/gmime.h"
-  "ncurses-term:/usr/share/terminfo/x/xterm-256color"
+  "ncurses-term:/*/terminfo/x/xterm-256color"  # /lib/terminfo on current Debian
   "vim-tiny:vi"
 )
 # KELPO_DEPS=fuzz adds what tools/run-fuzz.sh needs: clang and its libFuzzer runtime.

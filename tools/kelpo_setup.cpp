@@ -155,6 +155,10 @@ bool build_settings(const std::string& home, ConfigRecord& record) {
   if (!ok) return false;
   // Reading status then survives leaving a packet and starting again.
   record.use_bookmark = 1;
+  // Quoted lines carry the sender's initials on Fidonet and "> " on the Internet, as readers
+  // of both expect; the record's own default is no prefix at all.
+  u4ncpy(record.Quote_Fido, " @mFinitial.> ", sizeof record.Quote_Fido);
+  u4ncpy(record.Quote_Internet, "> ", sizeof record.Quote_Internet);
   std::string editor = choose_editor();
   if (editor.empty())
     std::fprintf(stderr, "kelpo-setup: no editor found; set editor in [PATHS] of kelpo.ini\n");

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes (or tops up) a demo program home; never overwrites the user's settings. The home gets
-# one Bluewave host (DEMOBW) and one QWK host (DEMOQWK), each with a packet waiting in the
-# download directory. Packets and host files that are already there are left alone.
+# a Bluewave host (DEMOBW), a QWK host (DEMOQWK), an Internet host (DEMOINT: a Unix mailbox)
+# and a SOUP host (DEMOSOUP: news and mail areas), each with a packet waiting in the download
+# directory. Packets and host files that are already there are left alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 home=${1:?usage: make-demo-home.sh HOME}
@@ -63,4 +64,25 @@ if [ ! -e "$hosts/DEMOQWK.QNF" ]; then
     --areas 5 --messages 0 --big-area 0 --all --no-zip --host-file "$hosts/DEMOQWK.QNF"
   rm -rf "$hosts/.demo-qwk"
 fi
-echo "Demo hosts DEMOBW (Bluewave) and DEMOQWK (QWK) ready; packets in $download"
+# Mailing lists, the three kinds of digest and bounces among the private mail.
+mail_options=(--lists 4 --list-messages 8 --digests --bounces 2)
+if [ ! -e "$download/DEMOINT.MBX" ]; then
+  "$packetgen" --kind internet --name DEMOINT --out "$download" --seed 13 --user "$user" \
+    --messages 40 "${mail_options[@]}"
+fi
+if [ ! -e "$hosts/DEMOINT.NNF" ]; then
+  "$packetgen" --kind internet --name DEMOINT --out "$hosts/.demo-int" --user "$user" \
+    --messages 0 --lists 0 --bounces 0 --host-file "$hosts/DEMOINT.NNF"
+  rm -rf "$hosts/.demo-int"
+fi
+if [ ! -e "$download/DEMOSOUP.ZIP" ]; then
+  "$packetgen" --kind soup --name DEMOSOUP --out "$download" --seed 14 --user "$user" \
+    --messages 30 --newsgroups 3 "${mail_options[@]}"
+fi
+if [ ! -e "$hosts/DEMOSOUP.SNF" ]; then
+  "$packetgen" --kind soup --name DEMOSOUP --out "$hosts/.demo-soup" --user "$user" \
+    --messages 0 --newsgroups 0 --lists 0 --bounces 0 --host-file "$hosts/DEMOSOUP.SNF"
+  rm -rf "$hosts/.demo-soup"
+fi
+echo "Demo hosts DEMOBW (Bluewave), DEMOQWK (QWK), DEMOINT (Internet) and DEMOSOUP (SOUP)" \
+  "ready; packets in $download"

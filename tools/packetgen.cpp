@@ -16,17 +16,22 @@
 #include <string>
 #include <vector>
 
+#include "packetgen_mail.h"
+#include "packetgen_text.h"
 #include "platform/process.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+using namespace packetgen;
+
 const char* const kUsage =
     "Usage: kelpo-packetgen [options]\n"
-    "Writes a Bluewave or QWK mail packet, the same bytes for the same options and seed.\n"
+    "Writes a Bluewave, QWK, Internet or SOUP mail packet, the same bytes for the same options\n"
+    "and seed.\n"
     "\n"
-    "  --kind bluewave|qwk   packet kind (default bluewave)\n"
+    "  --kind bluewave|qwk|internet|soup   packet kind (default bluewave)\n"
     "  --out DIR             output directory, made when missing (default .)\n"
     "  --name NAME           packet base name; for QWK also the BBS id (default DEMO)\n"
     "  --packet FILE         archive name (default NAME.MO1 for Bluewave, NAME.QWK for QWK)\n"
@@ -57,9 +62,22 @@ const char* const kUsage =
     "  --no-zip              leave the packet's files unpacked in the output directory\n"
     "  --help                this text\n"
     "\n"
+    "Internet and SOUP (--messages is the private mail, or the articles per newsgroup):\n"
+    "  --address ADDR        the user's address (default from --user)\n"
+    "  --lists N             mailing lists, each named by another kind of header (default 2)\n"
+    "  --list-messages N     messages per list (default 5)\n"
+    "  --digests             a MIME digest, a classic digest and a file listing, 3 parts each\n"
+    "  --bounces N           MAILER-DAEMON messages (default 1)\n"
+    "  --newsgroups N        SOUP news areas (default 2); groups of an Internet news batch\n"
+    "  --format mbox|rnews   Internet: a Unix mailbox or a news batch (default mbox)\n"
+    "  --mail-mode b|m|M     SOUP: the mail area's encoding (default b)\n"
+    "  --body-lines N        lines of each message body (default: a few paragraphs)\n"
+    "\n"
     "Bluewave packets hold NAME.INF, NAME.MIX, NAME.FTI and NAME.DAT; QWK packets CONTROL.DAT,\n"
     "MESSAGES.DAT, one NNN.NDX per conference, PERSONAL.NDX, DOOR.ID and the extras. Packets are\n"
-    "zipped with the zip program.\n";
+    "zipped with the zip program. An Internet packet is the mailbox itself (NAME.MBX), or with\n"
+    "--packet NAME.ZIP an archive holding it as NAME.DAT; a SOUP packet (NAME.ZIP) holds AREAS\n"
+    "and one PREFIX.MSG per area: news batches (u), length-prefixed news (B) and the mail.\n";
 
 struct Options {
   std::string kind = "bluewave";
@@ -84,55 +102,10 @@ struct Options {
   std::string sysop = "Sam Sysop";
   std::string host_file;
   bool zip = true;
+  MailOptions mail;  // the Internet and SOUP options
 };
 
 // --- deterministic contents ---
-
-class Random {
- public:
-  explicit Random(uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) {}
-  uint64_t next() {
-    uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  int below(int n) { return n <= 0 ? 0 : static_cast<int>(next() % static_cast<uint64_t>(n)); }
-  template <typename T>
-  const T& pick(const std::vector<T>& items) {
-    return items[static_cast<std::size_t>(below(static_cast<int>(items.size())))];
-  }
-
- private:
-  uint64_t state_;
-};
-
-const std::vector<std::string> kFirstNames = {"Alice", "Bob",  "Carol", "Dave", "Erin",
-                                              "Frank", "Gina", "Hank",  "Ivy",  "Jack",
-                                              "Karen", "Leo",  "Mona",  "Ned",  "Olga"};
-const std::vector<std::string> kLastNames = {"Archer", "Baker", "Cooper", "Dawson", "Ellis",
-                                             "Fisher", "Grant", "Harper", "Irwin",  "Jensen"};
-const std::vector<std::string> kWords = {
-    "modem",  "packet",  "reader", "echo", "netmail", "sysop",   "baud", "door", "offline", "reply",
-    "upload", "archive", "node",   "zone", "point",   "message", "the",  "a",    "and",     "of",
-    "to",     "is",      "in",     "that", "it",      "with",    "for",  "on",   "was",     "this",
-    "night",  "call",    "board",  "file", "list",    "new",     "old",  "fast", "slow",    "line"};
-const std::vector<std::string> kTopics = {"Modem settings",  "Door games",    "New uploads",
-                                          "Offline readers", "Echo rules",    "Zone 1 news",
-                                          "Help with QWK",   "Bluewave tips", "Weekend meet",
-                                          "Archivers",       "Tagline swap",  "Node list"};
-const std::vector<std::string> kTaglines = {"All wiyht. Rho sritched mg kegtops awound?",
-                                            "A clean desk is a sign of a sick mind.",
-                                            "I'd rather be reading mail offline.",
-                                            "Backup not found: (A)bort (R)etry (P)anic",
-                                            "The modem ate my homework.",
-                                            "Offline is the new online."};
-
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return s;
-}
 
 struct Message {
   std::string from, to, subject;
@@ -150,41 +123,6 @@ struct Area {
   bool netmail = false;
   std::vector<Message> messages;
 };
-
-std::string person(Random& r) {
-  return r.pick(kFirstNames) + " " + r.pick(kLastNames);
-}
-
-std::string sentence(Random& r, int words) {
-  std::string s;
-  for (int i = 0; i < words; ++i) {
-    if (i) s += ' ';
-    s += r.pick(kWords);
-  }
-  if (!s.empty()) s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
-  return s + ".";
-}
-
-// Lines of at most 70 characters.
-void paragraph(Random& r, int sentences, std::vector<std::string>& lines) {
-  std::string line;
-  for (int i = 0; i < sentences; ++i) {
-    std::string s = sentence(r, 4 + r.below(8));
-    std::size_t at = 0;
-    while (at < s.size()) {
-      std::size_t end = s.find(' ', at);
-      std::string word = s.substr(at, end == std::string::npos ? std::string::npos : end - at);
-      at = end == std::string::npos ? s.size() : end + 1;
-      if (!line.empty() && line.size() + 1 + word.size() > 70) {
-        lines.push_back(line);
-        line.clear();
-      }
-      if (!line.empty()) line += ' ';
-      line += word;
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-}
 
 std::string initials(const std::string& name) {
   std::string out;
@@ -673,7 +611,8 @@ int main(int argc, char** argv) {
       std::fputs(kUsage, stdout);
       return 0;
     } else if (arg == "--kind") {
-      ok = value(o.kind) && (o.kind == "bluewave" || o.kind == "qwk");
+      ok = value(o.kind) &&
+           (o.kind == "bluewave" || o.kind == "qwk" || o.kind == "internet" || o.kind == "soup");
     } else if (arg == "--out") {
       ok = value(o.out);
     } else if (arg == "--name") {
@@ -731,10 +670,42 @@ int main(int argc, char** argv) {
       ok = value(o.host_file);
     } else if (arg == "--no-zip") {
       o.zip = false;
+    } else if (arg == "--address") {
+      ok = value(o.mail.address);
+    } else if (arg == "--lists") {
+      ok = count(o.mail.lists);
+    } else if (arg == "--list-messages") {
+      ok = count(o.mail.list_messages);
+    } else if (arg == "--digests") {
+      o.mail.digests = true;
+    } else if (arg == "--bounces") {
+      ok = count(o.mail.bounces);
+    } else if (arg == "--newsgroups") {
+      ok = count(o.mail.newsgroups);
+    } else if (arg == "--format") {
+      ok = value(o.mail.format) && (o.mail.format == "mbox" || o.mail.format == "rnews");
+    } else if (arg == "--mail-mode") {
+      ok = value(text) && (text == "b" || text == "m" || text == "M");
+      if (ok) o.mail.mail_mode = text[0];
+    } else if (arg == "--body-lines") {
+      ok = count(o.mail.body_lines);
     } else {
       return usage_error("unknown option " + arg);
     }
     if (!ok) return usage_error("bad or missing value for " + arg);
+  }
+  if (o.kind == "internet" || o.kind == "soup") {
+    MailOptions& m = o.mail;
+    m.kind = o.kind;
+    m.out = o.out;
+    m.name = o.name;
+    m.packet = o.packet;
+    m.seed = o.seed;
+    m.user = o.user;
+    m.messages = o.messages;
+    m.host_file = o.host_file;
+    m.zip = o.zip;
+    return write_mail_packet(m) ? 0 : 1;
   }
   const bool qwk = o.kind == "qwk";
   // Area numbers are 16-bit on disk; a QWK conference number above 999 has no NDX name.
@@ -742,8 +713,10 @@ int main(int argc, char** argv) {
   if (o.areas < 1 || total_areas > (qwk ? 999 : 65535))
     return usage_error("--areas must leave between 1 and " + std::string(qwk ? "999" : "65535") +
                        " areas");
-  if (o.messages > 65535 || o.big_area > 65535)
-    return usage_error("an area holds at most 65535 messages");
+  // A Bluewave area counts its messages in 16 bits; a QWK conference has no such count.
+  const int most = qwk ? 1000000 : 65535;
+  if (o.messages > most || o.big_area > most)
+    return usage_error("an area holds at most " + std::to_string(most) + " messages");
   if (o.packet.empty()) o.packet = upper(o.name) + (qwk ? ".QWK" : ".MO1");
 
   const std::vector<Area> areas = build_areas(o);

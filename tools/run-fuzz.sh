@@ -25,7 +25,8 @@ KELPO_DEPS=fuzz bash tools/install-deps.sh
 build=${KELPO_FUZZ_BUILD:-build-fuzz}
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKELPO_FUZZ=ON -DKELPO_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$parallel"
+# The build shares the machine too: at most three compile jobs.
+cmake --build "$build" -j "$(( parallel < 3 ? parallel : 3 ))"
 
 targets=("$@")
 if [[ ${#targets[@]} -eq 0 ]]; then

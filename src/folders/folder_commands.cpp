@@ -1,6 +1,10 @@
 #include "folders/folder_commands.h"
 
-#include "tui/prompts.h"
+#include <span>
+
+#include "folders/received_viewer.h"
+#include "writer/compose.h"
+#include "writer/viewer_capture.h"
 
 namespace kelpo {
 
@@ -18,28 +22,37 @@ const FolderCommands& folder_commands() {
   return commands;
 }
 
-// Composing and capturing are wired in here as they are built.
+namespace {
+
+ReplySource reply_source(const FolderMessageSource& source) {
+  ReplySource r;
+  r.header = &source.header;
+  // No area of the open packet found: the writer starts in the host's first area.
+  r.area = source.area.echo_tag[0] ? &source.area : nullptr;
+  r.text = source.body ? source.body : "";
+  r.length = source.body_length;
+  r.headers = source.rfc;
+  return r;
+}
+
+}  // namespace
 
 bool compose_folder_reply(const FolderMessageSource& source) {
-  (void)source;
-  not_available_yet();
-  return false;
+  return prepare_reply(reply_source(source));
 }
 
 bool compose_folder_forward(const FolderMessageSource& source) {
-  (void)source;
-  not_available_yet();
-  return false;
+  return prepare_reply(reply_source(source), {.forward = true});
 }
 
 void capture_folder_address(ReceivedViewer& viewer) {
-  (void)viewer;
-  not_available_yet();
+  const FtiRecord header =
+      fti_record_from_bytes(std::span<const uint8_t>(viewer.folder().record(), kFtiRecordSize));
+  capture_address_on(viewer, header, viewer.rfc());
 }
 
 void capture_folder_tagline(ReceivedViewer& viewer) {
-  (void)viewer;
-  not_available_yet();
+  capture_tagline_on(viewer);
 }
 
 }  // namespace kelpo

@@ -43,6 +43,7 @@ EntryCheck entry_check_for(FolderLayout layout) {
 
 LoadedEntry load_entry(RecordFile& folder, uint32_t too_long, uint32_t limit) {
   LoadedEntry e;
+  e.unreadable = folder.current_unsound();
   const uint32_t length = folder.text_length();
   const uint32_t wanted = length >= too_long ? limit : length;
   e.text.assign(wanted, '\0');

@@ -20,6 +20,7 @@ EntryCheck entry_check_for(FolderLayout layout);
 struct LoadedEntry {
   std::string text;
   bool complete = false;
+  bool unreadable = false;  // the record is one the folder's open found unsound: no text
 };
 LoadedEntry load_entry(RecordFile& folder, uint32_t too_long, uint32_t limit);
 

@@ -108,6 +108,15 @@ void FolderListWindow::pack() {
     draw_window();
     refresh(1);
   }
+  if (result.unreadable > 0) {
+    // Packing would drop them: the folder is left as it is, so that nothing is lost.
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "%u records of the folder can not be read;the folder is not packed - %s",
+                  static_cast<unsigned>(result.unreadable), description());
+    show_message(text);
+    return;
+  }
   show_message(pack_report(result).c_str());
 }
 

@@ -1,5 +1,6 @@
 #include "folders/received_folder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <span>
@@ -71,7 +72,14 @@ ReceivedEntry received_entry(const FtiRecord& header, const std::string& body, i
 
 int save_to_received(RecordFile& folder, const ReceivedMessage& m, const char* packet_base_name) {
   if (!folder.is_open() || m.text < 0) return 0;
-  const uint32_t length = m.header.text_length;
+  // The header comes from the packet: never more is read than the text file holds after the
+  // offset.
+  const int32_t file_bytes = file_length(m.text);
+  const uint32_t available =
+      file_bytes > 0 && m.header.text_offset < static_cast<uint32_t>(file_bytes)
+          ? static_cast<uint32_t>(file_bytes) - m.header.text_offset
+          : 0;
+  const uint32_t length = std::min(m.header.text_length, available);
   std::string body(length, '\0');
   if (file_seek(m.text, static_cast<int32_t>(m.header.text_offset), 0) !=
       static_cast<int32_t>(m.header.text_offset))

@@ -9,6 +9,7 @@
 #include "folders/received_folder.h"
 #include "platform/clock.h"
 #include "reader/area_config_list.h"
+#include "reader/rfc_header_view.h"
 #include "settings/config_record.h"
 #include "settings/identity.h"
 #include "settings/program_files.h"
@@ -29,10 +30,9 @@ constexpr int kDelColumn = 64;
 constexpr uint32_t kHeaderLinesMax = 4096;
 constexpr Attribute kTitleAttr = 0x70;
 constexpr uint8_t kHeaderFill = 0xB0;  // ░
-// ─►, ◄─ in code page 437.
+// ─►, ◄─ in code page 437. It ends before the "(Del)" mark at column 64 of the same row.
 constexpr const char kStatus[] =
-    " ~F1~,~\xC4\x10~Next,~\x11\xC4~Prev,^R-Reply,^F-Fwd,^K-Kill,^W-Write,^H-Header,^A-Addrs,"
-    "~Esc~-Quit";
+    " ~F1~,~\xC4\x10~Next,~\x11\xC4~Prev,^Reply,^Fwd,^Kill,^Write,^Header,^Addrs,~Esc~-Quit";
 
 bool is_rfc_kind(int kind) {
   return kind == kPacketInternet || kind == kPacketSoup;
@@ -154,7 +154,9 @@ uint32_t ReceivedViewer::view(uint32_t n) {
       show_message("This message can not be read from the folder");
       break;
     }
-    if (!entry_.complete && folder_.text_length() < kReceivedViewTooLong)
+    if (entry_.unreadable)
+      show_message("The text of this message can not be read from the folder");
+    else if (!entry_.complete && folder_.text_length() < kReceivedViewTooLong)
       show_message("The folder holds only part of this message;the part found is shown");
     {
       OffscreenFrame frame;
@@ -210,17 +212,7 @@ void ReceivedViewer::reply(bool forward) {
 void ReceivedViewer::show_full_header() {
   const std::size_t block =
       std::min<std::size_t>({header_length(), kHeaderLinesMax, entry_.text.size()});
-  const ConfigRecord& c = config();
-  TextPageView header;
-  const int top = 4, bottom = screen_last_row() - 4;
-  header.init(top, 3, bottom, screen_last_col() - 3, c.msg_kludge, 0x70, c.msg_kludge);
-  SavedScreen screen;
-  draw_box(top - 1, 2, bottom + 1, screen_last_col() - 2, "", static_cast<Attribute>(c.msg_kludge));
-  put_text(top - 1, 4, "<< RFC Header>>", static_cast<Attribute>(c.msg_kludge));
-  // Not message mode: every header line is shown, control lines included.
-  header.set_text(entry_.text.data(), block, 0);
-  while (header.run() != key::kEsc) {
-  }
+  show_rfc_header(entry_.text.data(), block);
 }
 
 KeyHandling ReceivedViewer::view_key(KeyCode key) {

@@ -94,7 +94,9 @@ uint32_t SentViewer::view(uint32_t n) {
       show_message("This message can not be read from the folder");
       break;
     }
-    if (!entry_.complete && folder_.text_length() < kSentViewTooLong)
+    if (entry_.unreadable)
+      show_message("The text of this message can not be read from the folder");
+    else if (!entry_.complete && folder_.text_length() < kSentViewTooLong)
       show_message("The folder holds only part of this message;the part found is shown");
     {
       OffscreenFrame frame;

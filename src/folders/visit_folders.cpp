@@ -127,6 +127,13 @@ void install_folder_hooks() {
           [](ReceivedFolderChoice which) {
             if (RecordFile* folder = visit_received_folder(which)) rf_commit(*folder);
           },
+      .name =
+          [](ReceivedFolderChoice which) {
+            const RecordFile* folder = visit_received_folder(which);
+            if (!folder) return std::string();
+            const std::size_t slash = folder->name().rfind('/');
+            return slash == std::string::npos ? folder->name() : folder->name().substr(slash + 1);
+          },
   });
 }
 

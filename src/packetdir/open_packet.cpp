@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "external/archive_listing.h"
 #include "external/archivers.h"
@@ -196,16 +197,8 @@ void save_personal_mail(MessageBase& base) {
   if (!config().use_bookmark || base.personal_count() <= 0 ||
       !folder_available(ReceivedFolderChoice::kLocal))
     return;
-  // A SOUP packet keeps its personal mail in an area of its own; the other kinds' headers
-  // share one file.
-  AreaEntry* entry = nullptr;
-  for (AreaEntry& e : base.areas()) {
-    if (base.kind() != kPacketSoup || std::strcmp(e.area_number, "*****") == 0) {
-      entry = &e;
-      break;
-    }
-  }
-  if (!entry || open_area(base, base.base_name().c_str(), *entry) != 1) return;
+  const PersonalScope scope = personal_scope(base);
+  if (!scope.entry || open_area(base, base.base_name().c_str(), *scope.entry) != 1) return;
   {
     SavedScreen screen;
     char text[80];
@@ -214,8 +207,7 @@ void save_personal_mail(MessageBase& base) {
     message_box(text, kNoticeAttr);
     screen_flush();
     MessageIndex index(&base);
-    if (index.fill(base.kind() == kPacketSoup ? entry->fti_offset : 0, base.message_count(),
-                   personal_filter(base, true)) > 0)
+    if (index.fill(scope.first_offset, base.message_count(), personal_filter(base, true)) > 0)
       save_listed_to_folder(index, false, ReceivedFolderChoice::kLocal);
   }
   close_area(base);

@@ -1,5 +1,6 @@
 #include "packetdir/outbox.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -163,6 +164,9 @@ void Outbox::place() {
 
 void Outbox::refresh_count(int current) {
   set_list_size(packet_.reply_count(), current);
+  // The bar goes as far down as the record lies, so the replies before it stay in view.
+  const int most = std::max(window_height() - 1, 0);
+  set_bar_row(top() + std::clamp(ListWindow::current(), 0, most));
 }
 
 bool Outbox::store(const ReplyRecord& record) {
@@ -184,11 +188,8 @@ std::string Outbox::area_description(const char* tag) {
 void Outbox::show() {
   if (!packet_.ensure_open()) return;
   if (packet_.reply_count() == 0) {
-    if (!outbox_hooks().compose_new) {
-      not_available_yet();
+    if (!outbox_hooks().compose_new || !outbox_hooks().compose_new() || packet_.reply_count() == 0)
       return;
-    }
-    if (!outbox_hooks().compose_new() || packet_.reply_count() == 0) return;
   }
   SavedScreen screen;
   place();
@@ -257,10 +258,7 @@ KeyHandling Outbox::handle_key(KeyCode key) {
     case 'E':
     case 'I': {
       const auto& compose = k == 'E' ? outbox_hooks().compose_new : outbox_hooks().import_new;
-      if (!compose) {
-        not_available_yet();
-        return KeyHandling::kHandled;
-      }
+      if (!compose) return KeyHandling::kHandled;
       {
         SavedScreen screen;
         if (compose()) refresh_count(packet_.reply_count() - 1);
@@ -269,11 +267,7 @@ KeyHandling Outbox::handle_key(KeyCode key) {
       return KeyHandling::kHandled;
     }
     case 'B':
-      if (!outbox_hooks().batch_import) {
-        not_available_yet();
-        return KeyHandling::kHandled;
-      }
-      if (outbox_hooks().batch_import() > 0) {
+      if (outbox_hooks().batch_import && outbox_hooks().batch_import() > 0) {
         refresh_count(packet_.reply_count() - 1);
         redraw();
       }

@@ -16,8 +16,8 @@
 
 namespace kelpo {
 
-// What the outbox reaches above itself or beside it; a missing hook says the function is not
-// available yet.
+// What the outbox reaches above itself or beside it, installed by the shell at start-up; a key
+// whose hook is missing does nothing.
 struct OutboxHooks {
   std::function<bool()> compose_new;  // E, and an empty outbox: true when one was stored
   std::function<bool()> import_new;   // I

@@ -22,8 +22,10 @@
 #include "tui/saved_screen.h"
 #include "tui/shell_hooks.h"
 #include "tui/text_viewer.h"
+#include "writer/compose.h"
 #include "writer/header_forms.h"
 #include "writer/kept_text_file.h"
+#include "writer/message_file.h"
 
 namespace kelpo {
 
@@ -72,41 +74,10 @@ void put_tear_line_back(std::string& body, int kind) {
   body += tear_line(kind);
 }
 
-// A unique "KPXXXXXX" name in the reply directory, created empty.
-std::string create_reply_file() {
-  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  for (int attempt = 0; attempt < 1000; ++attempt) {
-    std::string name = "KP";
-    for (int i = 0; i < 6; ++i) name += kLetters[random_number() % 36];
-    const std::string path = path_in(program_files().reply_work_dir, name);
-    if (file_exists(path.c_str(), 0)) continue;
-    File f = File::create(path.c_str(), 0);
-    if (!f) return {};
-    return name;
-  }
-  return {};
-}
-
-enum class MailKind { kEcho, kNetmail, kInternet, kQuit };
-
-// The kind of Fidonet message the target area allows, asked as composing asks it.
-MailKind choose_kind(const AreaInfo& area, int kind) {
-  SavedScreen screen;
-  if (kind == kPacketQwk) {
-    if (config().qwk_expert_mode) return MailKind::kEcho;
-    const KeyCode k = ask_choice(
-        " Please choose : E) echo mail, N) net mail, I) internet, Q) quit ", "ENIQ", kAlertAttr);
-    if (k == 'E') return MailKind::kEcho;
-    if (k != 'N' && k != 'I') return MailKind::kQuit;
-    if (ask_yes_no("Are you sure you have selected a netmail area", kAlertAttr) != 1)
-      return MailKind::kQuit;
-    return k == 'N' ? MailKind::kNetmail : MailKind::kInternet;
-  }
-  if (!(area.area_flags & kAreaNetmail)) return MailKind::kEcho;
-  const KeyCode k =
-      ask_choice(" Please choose : N) net mail, I) internet, Q) quit ", "NIQ", kAlertAttr);
-  if (k == 'Q') return MailKind::kQuit;
-  return k == 'I' ? MailKind::kInternet : MailKind::kNetmail;
+// Bytes of the record the outbox does not edit stay as the composer wrote them.
+void keep_reserved(const StoredReply& from, StoredReply& to) {
+  std::memcpy(to.reserved_200, from.reserved_200, sizeof to.reserved_200);
+  std::memcpy(to.reserved_215, from.reserved_215, sizeof to.reserved_215);
 }
 
 HeaderFormHooks form_hooks() {
@@ -293,8 +264,7 @@ void ReplyViewer::change_header() {
                        form_hooks());
   if (key == key::kEsc) return;
   StoredReply changed = outbox_stored_reply(record, kind);
-  std::memcpy(changed.reserved_200, reply_.reserved_200, sizeof changed.reserved_200);
-  std::memcpy(changed.reserved_215, reply_.reserved_215, sizeof changed.reserved_215);
+  keep_reserved(reply_, changed);
   if (!box_.packet().read_reply(n_, reply_) || !box_.packet().write_reply(changed)) {
     show_message("The reply could not be written to the reply index");
     return;
@@ -343,7 +313,8 @@ void ReplyViewer::move_to_area(bool cross) {
   if (!check_area_writable(target)) return;
   MailKind mail = MailKind::kEcho;
   if (!box_.rfc()) {
-    mail = choose_kind(target, kind);
+    SavedScreen screen;
+    mail = choose_mail_kind(target, kind);
     if (mail == MailKind::kQuit) return;
   }
   ReplyRecord record = outbox_reply_record(reply_, kind);
@@ -362,9 +333,11 @@ void ReplyViewer::move_to_area(bool cross) {
       box_.rfc() ? std::string() : field(record.internet_address, sizeof record.internet_address);
   const std::string number = field(target.area_number, sizeof target.area_number);
   if (cross) {
-    const std::string name = create_reply_file();
-    if (name.empty() ||
-        !write_file_whole(path_in(program_files().reply_work_dir, name), joined_reply_text(text))) {
+    MessageFile made = create_message_file(program_files().reply_work_dir);
+    const std::string name = made.name;
+    made.file = File();
+    if (name.empty() || !write_file_whole(made.path, joined_reply_text(text))) {
+      if (!name.empty()) file_delete(made.path.c_str());
       show_message("File creation error...");
       return;
     }
@@ -381,7 +354,8 @@ void ReplyViewer::move_to_area(bool cross) {
       show_message("File creation error...");
       return;
     }
-    const StoredReply moved = outbox_stored_reply(record, kind);
+    StoredReply moved = outbox_stored_reply(record, kind);
+    keep_reserved(reply_, moved);
     if (!box_.packet().read_reply(n_, reply_) || !box_.packet().write_reply(moved)) {
       show_message("The reply could not be written to the reply index");
       return;
@@ -409,10 +383,7 @@ std::string ReplyViewer::printed() const {
 
 void ReplyViewer::print() {
   if (ask_yes_no("Do you want to print this reply", kAlertAttr) != 1) return;
-  if (!outbox_hooks().print_file) {
-    not_available_yet();
-    return;
-  }
+  if (!outbox_hooks().print_file) return;  // the shell installs it
   const char* temp = "temp.$$$";
   if (!write_file_whole(temp, printed())) {
     show_message("Error in opening file temp.$$$");
@@ -458,12 +429,12 @@ void ReplyViewer::write_to_file() {
 }
 
 void ReplyViewer::save_to_sent_folder() {
+  if (ask_yes_no("Save this reply to mail-sent folder", kAlertAttr) != 1) return;
   RecordFile* folder = outbox_hooks().sent_folder ? outbox_hooks().sent_folder() : nullptr;
   if (!folder) {
-    not_available_yet();
+    show_message("The Mail-Sent folder is not open");
     return;
   }
-  if (ask_yes_no("Save this reply to mail-sent folder", kAlertAttr) != 1) return;
   if (save_to_sent(*folder, program_files().reply_work_dir, reply_, rfc_identity(config())) != 1)
     show_message("The reply could not be saved to the Mail-Sent folder");
 }
@@ -518,10 +489,7 @@ KeyHandling ReplyViewer::view_key(KeyCode key) {
       });
     case 'F':
       return over_view([] {
-        if (outbox_hooks().sent_folder_list)
-          outbox_hooks().sent_folder_list();
-        else
-          not_available_yet();
+        if (outbox_hooks().sent_folder_list) outbox_hooks().sent_folder_list();
       });
     case key::kAltF:
       return over_view([this] { save_to_sent_folder(); });

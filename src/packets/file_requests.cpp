@@ -10,7 +10,6 @@ namespace kelpo {
 namespace {
 
 constexpr int kMarkedLineLength = 49;
-constexpr char kTemporaryName[] = ".tmp";
 
 // Removes leading and trailing blanks (and tabs) of `text`.
 std::string trimmed(const std::string& text) {
@@ -38,25 +37,9 @@ std::vector<std::string> read_lines(const std::string& path) {
   return lines;
 }
 
-// Writes `bytes` to a temporary file beside `path` and renames it over `path`.
+// The whole new file, renamed over the old one: a crash leaves the old or the new file.
 bool replace_file(const std::string& path, const std::string& bytes) {
-  const std::string temporary = path + kTemporaryName;
-  const Handle h = file_create(temporary.c_str(), 0);
-  if (h < 0) return false;
-  const bool written =
-      bytes.empty() ||
-      file_write(h, bytes.data(), static_cast<int>(bytes.size())) == static_cast<int>(bytes.size());
-  file_close(h);
-  if (!written) {
-    file_delete(temporary.c_str());
-    return false;
-  }
-  // The file layer's rename never replaces a file: the old one goes first, and only once the
-  // whole new one is on disk.
-  file_delete(path.c_str());
-  if (file_rename(temporary.c_str(), path.c_str()) == 0) return true;
-  file_delete(temporary.c_str());
-  return false;
+  return file_replace_with(path.c_str(), bytes.data(), static_cast<int>(bytes.size()));
 }
 
 }  // namespace

@@ -159,6 +159,17 @@ AreaInfo area_info_of_entry(const MessageBase& base, const AreaEntry& entry);
 // header is not beyond it; an all-zero record before the first entry or without entries.
 AreaInfo area_of_header(const MessageBase& base, uint32_t fti_offset);
 
+// Where the personal mail of the packet is looked for: the entry to open and the header
+// records to scan from `first_offset`. A SOUP packet keeps its headers per area: its
+// personal-mail area ("*****") when it has one, else the first area holding personal mail
+// (a mail area split into lists shares one header file, scanned whole); the other kinds scan
+// every header from the first. No entry when there is nothing to scan.
+struct PersonalScope {
+  AreaEntry* entry = nullptr;
+  uint32_t first_offset = 0;
+};
+PersonalScope personal_scope(MessageBase& base);
+
 // Whether `name` is the user: the header's login name (its first 39 characters), or one of the
 // non-empty aliases Alias1 to Alias9 (at most 25 characters compared), ignoring letter case.
 bool is_personal(const ConfigRecord& config, const InfHeader& header, const char* name);

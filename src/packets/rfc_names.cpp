@@ -1,5 +1,7 @@
 #include "packets/rfc_names.h"
 
+#include <algorithm>
+
 namespace kelpo {
 
 namespace {
@@ -43,7 +45,7 @@ std::string rfc_display_name(const std::string& value, std::size_t size) {
     const std::size_t close = v.find_first_of("@>", 1);
     name = v.substr(1, close == std::string::npos ? std::string::npos : close - 1);
   } else {
-    name = v.substr(0, angle - 1).substr(0, 39);
+    name = v.substr(0, std::min<std::size_t>(angle, 39));
   }
   name = trimmed_right(name);
   if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
@@ -55,7 +57,12 @@ std::string rfc_display_name(const std::string& value, std::size_t size) {
 
 std::string rfc_bare_address(const std::string& value) {
   std::string address;
-  if (!between(value, '<', '>', address)) {
+  if (const std::size_t angle = value.find('<'); angle != std::string::npos) {
+    // An address whose ">" was lost still is the address.
+    const std::size_t close = value.find('>', angle + 1);
+    address =
+        value.substr(angle + 1, close == std::string::npos ? std::string::npos : close - angle - 1);
+  } else {
     const std::size_t paren = value.find('(');
     address = paren == std::string::npos ? value : value.substr(0, paren);
   }

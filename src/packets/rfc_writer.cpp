@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "packets/bluewave_repair.h"
 #include "packets/mime_pack.h"
 #include "packets/reply_encoding.h"
 #include "packets/reply_summary.h"
@@ -68,8 +69,13 @@ bool copy_text_lines(const std::string& path, std::string& out) {
   return true;
 }
 
+// The name comes from a reply index, which may have travelled in a packet: only a plain name
+// of the directory is read; any other gives a path that opens nothing.
 std::string text_path(const std::string& dir, const StoredReply& reply) {
-  return dir + "/" + text_of(reply.text_file, sizeof reply.text_file);
+  char name[13];
+  if (std::strpbrk(reply.text_file, "/\\") || !plain_packet_file_name(reply.text_file, name))
+    return {};
+  return dir + "/" + name;
 }
 
 std::string folder_date(uint32_t stamp) {

@@ -10,6 +10,7 @@
 #include "packets/message_base.h"
 #include "reader/area_config_list.h"
 #include "reader/compose_hooks.h"
+#include "reader/keyword_search.h"
 #include "reader/message_list_window.h"
 #include "reader/packet_new_files.h"
 #include "reader/packet_reader.h"
@@ -64,6 +65,7 @@ void AreaListWindow::point_area_config_at_current() {
 }
 
 KeyHandling AreaListWindow::handle_key(KeyCode key) {
+  if (picking_) return KeyHandling::kIgnored;
   if (key == key::kF1) {
     shell_view_help_topic("HELPVIEW.001", " Help ");
     return KeyHandling::kHandled;
@@ -86,7 +88,7 @@ KeyHandling AreaListWindow::handle_key(KeyCode key) {
       show_bulletins(reader_->base().bulletin_masks(), status_attr(config()));
       return KeyHandling::kHandled;
     case 'S':
-      not_available_yet();
+      if (reader_) search_messages(*reader_);
       return KeyHandling::kHandled;
     case 'L':
       shell_open_quick_menu();

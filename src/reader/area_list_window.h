@@ -18,6 +18,9 @@ class AreaListWindow : public RowListWindow {
   void place(int top, int left, int bottom, int right);
   // Puts the bar on area `index` without drawing.
   void move_to_area(int index);
+  // Picking an area for a search: the command keys are off, Enter picks, Esc gives up.
+  void set_picking(bool on) { picking_ = on; }
+  bool picking() const { return picking_; }
 
   void draw_title() override;
   void draw_border(int top, int left, int bottom, int right) override;
@@ -31,6 +34,7 @@ class AreaListWindow : public RowListWindow {
   void point_area_config_at_current();
 
   PacketReader* reader_;
+  bool picking_ = false;
 };
 
 }  // namespace kelpo

@@ -33,6 +33,19 @@ bool folder_available(ReceivedFolderChoice which) {
   return hooks.available && hooks.available(which);
 }
 
+int save_to_folder(ReceivedFolderChoice which, const ReceivedMessage& message,
+                   const char* packet_base_name) {
+  return hooks.save && folder_available(which) ? hooks.save(which, message, packet_base_name) : 0;
+}
+
+void commit_folder(ReceivedFolderChoice which) {
+  if (hooks.commit) hooks.commit(which);
+}
+
+std::string folder_name(ReceivedFolderChoice which) {
+  return hooks.name ? hooks.name(which) : std::string();
+}
+
 int save_listed_to_folder(MessageIndex& index, bool only_marked, ReceivedFolderChoice which) {
   MessageBase* base = index.base();
   if (!base || !hooks.save || !folder_available(which)) return 0;

@@ -32,10 +32,17 @@ struct FolderHooks {
               const char* packet_base_name) = nullptr;
   // Puts what was saved on the disk, the folder's count included.
   void (*commit)(ReceivedFolderChoice which) = nullptr;
+  // The folder's name, as the user knows it.
+  std::string (*name)(ReceivedFolderChoice which) = nullptr;
 };
 void set_folder_hooks(const FolderHooks& hooks);
 
 bool folder_available(ReceivedFolderChoice which);
+// One message appended (1 when stored), the folder committed, its name: through the hooks.
+int save_to_folder(ReceivedFolderChoice which, const ReceivedMessage& message,
+                   const char* packet_base_name);
+void commit_folder(ReceivedFolderChoice which);
+std::string folder_name(ReceivedFolderChoice which);
 
 // Saves the listed messages (only the marked ones with `only_marked`) of the open area, in list
 // order, to the folder: a message already saved, or whose text is `MAX INBOX MSG LENGTH` bytes

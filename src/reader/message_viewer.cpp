@@ -9,6 +9,8 @@
 #include "packets/message_base.h"
 #include "reader/capture_hooks.h"
 #include "reader/compose_hooks.h"
+#include "reader/message_commands.h"
+#include "reader/message_decode.h"
 #include "settings/config_record.h"
 #include "settings/identity.h"
 #include "settings/program_files.h"
@@ -390,7 +392,7 @@ KeyHandling MessageViewer::view_key(KeyCode key) {
       return over_view([] { shell_view_acronyms(); });
     case 'H':
       if (!is_rfc_kind(kind_)) return KeyHandling::kHandled;
-      return over_view([] { not_available_yet(); });
+      return over_view([this] { show_message_header(*this); });
     case 'T':
       if (!tagline_file_in_use()) return KeyHandling::kHandled;
       return over_view([this] {
@@ -419,13 +421,19 @@ KeyHandling MessageViewer::view_key(KeyCode key) {
       }
       return KeyHandling::kHandled;
     case 'D':
+      return over_view([this] { decode_message(*this); });
     case 'P':
+      return over_view([this] { print_message(*this); });
     case 'V':
+      return over_view([] { view_written_file(); });
     case 'W':
+      return over_view([this] { write_message_to_file(*this); });
     case key::kAltW:
+      return over_view([this] { export_rfc_message(*this); });
     case key::kAltF:
+      return over_view([this] { save_message_to_folder(*this, ReceivedFolderChoice::kLocal); });
     case key::kAltG:
-      return over_view([] { not_available_yet(); });
+      return over_view([this] { save_message_to_folder(*this, ReceivedFolderChoice::kGlobal); });
     default:
       return KeyHandling::kIgnored;
   }

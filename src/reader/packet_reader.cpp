@@ -18,7 +18,6 @@ namespace {
 
 constexpr const char kAreaStatus[] =
     " ~F1~, ~Enter~-Select,^E^I-^Enter/^Import,^N-New Files,^L-List,~P/S~-Search";
-constexpr const char kPersonalArea[] = "*****";
 constexpr Attribute kPersonalListAttr = 0x4F;
 constexpr Attribute kBoardNameAttr = 0x70;
 constexpr int kBoardNameWidth = 38;
@@ -150,7 +149,10 @@ ViewEnd PacketReader::read_area(int index, Start start) {
     if (!told) show_message("The messages of this area cannot be read from the packet");
     return ViewEnd::kLeft;
   }
-  const int records = base_->kind() == kPacketSoup ? base_->message_count() : entry.total;
+  // An area lists its own messages: a SOUP mail area split into lists shares its header file
+  // (and the message count of the open area) with the other lists. A news area's total is
+  // known once open_area has indexed it.
+  const int records = entry.total;
   ViewEnd result = ViewEnd::kLeft;
   if (message_list_->fill(entry.fti_offset, records) == 0 && start != Start::kList) {
     // Nothing to view here: reading goes on in the same direction.
@@ -183,26 +185,30 @@ void PacketReader::personal_mail_list() {
     show_message("Sorry, you have no personal messages in this packet");
     return;
   }
-  // A SOUP packet keeps its personal mail in an area of its own; the other kinds search all
-  // messages of the packet, whose headers share one file.
-  AreaEntry* entry = nullptr;
-  for (AreaEntry& e : base_->areas()) {
-    if (base_->kind() != kPacketSoup || std::strcmp(e.area_number, kPersonalArea) == 0) {
-      entry = &e;
-      break;
-    }
-  }
-  SavedScreen screen;
-  draw_host_row();
-  if (!entry || open_area(*base_, base_->base_name().c_str(), *entry) != 1) {
+  const PersonalScope scope = personal_scope(*base_);
+  if (!scope.entry) {
+    SavedScreen screen;
+    draw_host_row();
     show_message("No record contains the keyword(s) specified");
     return;
   }
-  const bool soup = base_->kind() == kPacketSoup;
+  list_matching(*scope.entry, scope.first_offset, base_->message_count(),
+                personal_filter(*base_, false));
+}
+
+void PacketReader::list_matching(AreaEntry& entry, uint32_t first, int records,
+                                 const MessageFilter& filter) {
+  SavedScreen screen;
+  draw_host_row();
+  if (open_area(*base_, base_->base_name().c_str(), entry) != 1) {
+    show_message("No record contains the keyword(s) specified");
+    return;
+  }
+  // A SOUP area is counted when it is opened.
+  if (records < 0) records = base_->kind() == kPacketSoup ? base_->message_count() : entry.total;
   MessageListWindow list(base_.get());
   place_message_list(list, kPersonalListAttr);
-  if (list.fill(soup ? entry->fti_offset : 0, base_->message_count(),
-                personal_filter(*base_, false)) == 0)
+  if (list.fill(first, records, filter) == 0)
     show_message("No record contains the keyword(s) specified");
   else
     browse(list, Start::kList, true);

@@ -37,6 +37,10 @@ class PacketReader : public OpenedPacket {
   void offer_personal_mail();
   // The list of the messages addressed to the user, with the viewer.
   void personal_mail_list();
+  // Opens the area's files and lists the messages from the header at `first` (`records` of
+  // them; -1: the area's messages) that pass the filter, on their own and in the personal list's
+  // colours, with the viewer; "No record contains the keyword(s) specified" when none does.
+  void list_matching(AreaEntry& entry, uint32_t first, int records, const MessageFilter& filter);
 
   bool has_windows() const { return area_list_ != nullptr; }
   int area_count() const { return has_windows() ? base_->area_count() : 0; }

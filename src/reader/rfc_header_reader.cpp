@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "packets/rfc_names.h"
 #include "text/text_utils.h"
 
 namespace kelpo {
@@ -12,14 +13,6 @@ namespace {
 
 bool is_blank_char(char c) {
   return c == ' ' || c == '\t';
-}
-
-std::string trimmed(std::string s) {
-  std::size_t a = 0;
-  while (a < s.size() && is_blank_char(s[a])) ++a;
-  std::size_t b = s.size();
-  while (b > a && is_blank_char(s[b - 1])) --b;
-  return s.substr(a, b - a);
 }
 
 bool starts_with_nocase(const std::string& line, const char* prefix) {
@@ -40,20 +33,7 @@ constexpr std::size_t kHeadBlockMax = 0xFFFF;
 
 std::string rfc_address_of(const char* value, std::size_t size) {
   if (!value || size == 0) return {};
-  std::string v = value;
-  std::size_t start = 0;
-  while (start < v.size() && is_blank_char(v[start])) ++start;
-  v.erase(0, start);
-  std::string a;
-  const std::size_t lt = v.find('<');
-  if (lt != std::string::npos) {
-    const std::size_t gt = v.find('>', lt + 1);
-    a = v.substr(lt + 1, gt == std::string::npos ? std::string::npos : gt - lt - 1);
-  } else {
-    const std::size_t paren = v.find('(');
-    a = paren == std::string::npos ? v : v.substr(0, paren);
-  }
-  a = trimmed(a);
+  std::string a = rfc_bare_address(value);
   if (a.size() > size - 1) a.resize(size - 1);
   return a;
 }

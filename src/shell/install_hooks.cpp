@@ -44,6 +44,7 @@ void install_shell_hooks() {
       .dos_shell = dos_shell,
       .view_acronyms = view_acronyms,
       .draw_frame = draw_frame,
+      .print_file = print_file,
   });
   install_folder_hooks();
   set_capture_hooks({.tagline = capture_tagline_from, .address = capture_address_from});

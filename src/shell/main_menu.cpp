@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "packets/group_rules.h"
+#include "reader/keyword_search.h"
 #include "settings/config_record.h"
 #include "settings/formats.h"
 #include "settings/program_files.h"
@@ -71,6 +72,7 @@ void register_shell_run_lists() {
   register_run_list(RunList::kHostFormats, {[] { load_formats(); }, free_formats});
   register_run_list(RunList::kGroups, {load_groups_file, free_groups_file});
   register_run_list(RunList::kMenus, {build_menu_sets, free_menu_sets});
+  register_run_list(RunList::kKeywords, {load_keyword_list, release_keyword_list});
   register_run_list(RunList::kAddressBook, {load_run_address_book, release_run_address_book});
   register_run_list(RunList::kTaglines, {load_run_taglines, release_run_taglines});
   // A missing or damaged library is no reason to stop: each help request says so.

@@ -81,6 +81,9 @@ struct LineRules {
 
 // The buffer must hold min(rules.limit, 2048) + 1 bytes.
 char* read_line(Handle h, char* buffer, LineRules rules = {});
+// The same line taken from `available` bytes in memory; returns the bytes it used (the line
+// and its terminator).
+std::size_t take_line(const char* bytes, std::size_t available, char* buffer, LineRules rules = {});
 int write_line(Handle h, const char* text);
 int write_text(Handle h, const char* text);
 // Counts the lines that read_line with the same rules would return from the position on.

@@ -43,7 +43,13 @@ char* read_line(Handle h, char* buffer, LineRules rules) {
   }
   std::size_t offset = static_cast<std::size_t>(f->position - f->cache_start);
   std::size_t available = std::min(n, f->cache_length - offset);
-  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(f->cache.get() + offset);
+  f->position += static_cast<int64_t>(take_line(f->cache.get() + offset, available, buffer, rules));
+  return buffer;
+}
+
+std::size_t take_line(const char* from, std::size_t available, char* buffer, LineRules rules) {
+  available = std::min(available, static_cast<std::size_t>(line_size(rules)));
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(from);
   const unsigned char end = rules.end;
   // The line is its bytes before the terminator, without CR and LF, NUL shown as a blank. Most
   // lines hold none of those but a CR at the end: they are copied whole, and only a line that
@@ -70,8 +76,7 @@ char* read_line(Handle h, char* buffer, LineRules rules) {
     }
   }
   buffer[out] = 0;
-  f->position += static_cast<int64_t>(used);
-  return buffer;
+  return used;
 }
 
 int write_line(Handle h, const char* text) {

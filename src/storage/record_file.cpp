@@ -67,35 +67,51 @@ int32_t prefix_size(FolderLayout layout) {
   return layout == FolderLayout::kSent ? 4 : 0;
 }
 
-// Puts the scratch files of a committed pack in the folder's place. Each scratch file that is
-// still there replaces its folder file; one already renamed is left as it is, so running this
-// again after a kill part-way through finishes the same work.
+// Puts the scratch files of a committed pack in the folder's place, each renamed over its
+// folder file in one step. A scratch file already moved is gone, so running this again after a
+// kill part-way through finishes the same work.
 bool move_pack_into_place(const std::string& dir, const std::string& name, const RecordLayout& f) {
   bool ok = true;
   for (const char* ext : {f.index_extension, f.text_extension}) {
     const std::string scratch = file_of(dir + "/" + kPackName, ext);
     const std::string target = file_of(name, ext);
-    if (!file_exists(scratch.c_str(), 0)) continue;
-    if (file_exists(target.c_str(), 0) && file_delete(target.c_str()) != 0) ok = false;
-    if (ok && file_rename(scratch.c_str(), target.c_str()) != 0) ok = false;
+    if (ok && file_exists(scratch.c_str(), 0) && file_replace(scratch.c_str(), target.c_str()) != 0)
+      ok = false;
   }
   return ok;
 }
 
-// The note of a committed pack names its folder and layout; the folder's next open finishes
-// it. Notes of other folders sharing the directory are left alone.
-void finish_interrupted_pack(const std::string& name, const RecordLayout& f) {
-  const std::string dir = dir_of(name);
+// The folder and layout a committed pack's note names; false when there is no whole note (a
+// kill while it was written leaves it without its last line end).
+bool read_pack_note(const std::string& dir, std::string& name, const RecordLayout*& layout) {
+  const File file = File::open((dir + "/" + kPackNote).c_str(), kOpenRead);
+  if (!file) return false;
+  char bytes[kPathBufferSize * 2 + 32];
+  const int got = file_read(file.get(), bytes, static_cast<int>(sizeof bytes));
+  if (got <= 0 || bytes[got - 1] != '\n') return false;
+  const std::string text(bytes, static_cast<std::size_t>(got - 1));
+  const std::size_t cut = text.find('\n');
+  if (cut == std::string::npos || cut == 0) return false;
+  name = text.substr(0, cut);
+  const std::string ext = text.substr(cut + 1);
+  layout = nullptr;
+  for (const FolderLayout l : {FolderLayout::kReceived, FolderLayout::kSent})
+    if (ext == record_layout(l).index_extension) layout = &record_layout(l);
+  return layout != nullptr;
+}
+
+// Finishes the pack whose note lies in `dir`, when it is the pack of folder `only` (any folder
+// when `only` is empty). True when no pack is left pending there afterwards. Notes of other
+// folders sharing the directory are left to them.
+bool finish_pending_pack(const std::string& dir, const std::string& only) {
   const std::string note = dir + "/" + kPackNote;
-  const File file = File::open(note.c_str(), kOpenRead);
-  if (!file) return;
-  const Handle h = file.get();
-  char line[kPathBufferSize * 2] = {};
-  read_line(h, line);
-  char ext[16] = {};
-  read_line(h, ext);
-  if (name != line || std::strcmp(ext, f.index_extension) != 0) return;
-  if (move_pack_into_place(dir, name, f)) file_delete(note.c_str());
+  if (!file_exists(note.c_str(), 0)) return true;
+  std::string name;
+  const RecordLayout* layout = nullptr;
+  // A note cut short by a kill was never complete: its pack never began to move.
+  if (!read_pack_note(dir, name, layout)) return file_delete(note.c_str()) == 0;
+  if (!only.empty() && name != only) return false;
+  return move_pack_into_place(dir, name, *layout) && file_delete(note.c_str()) == 0;
 }
 
 bool write_pack_note(const std::string& dir, const std::string& name, const RecordLayout& f) {
@@ -128,6 +144,10 @@ RecordFile::RecordFile(FolderLayout layout) : layout_(layout) {}
 
 RecordFile::~RecordFile() {
   rf_close(*this);
+}
+
+bool RecordFile::current_unsound() const {
+  return std::binary_search(unsound_list_.begin(), unsound_list_.end(), current_);
 }
 
 uint32_t RecordFile::text_offset() const {
@@ -171,6 +191,8 @@ int rf_create(RecordFile& rf, const std::string& name, const char* description) 
   const RecordLayout& f = rf.format();
   rf.name_ = name;
   rf.record_count_ = rf.unsound_ = rf.recovered_ = 0;
+  rf.unsound_list_.clear();
+  rf.current_ = UINT32_MAX;
   std::memset(rf.description_, 0, sizeof rf.description_);
   u4ncpy(rf.description_, description ? description : "", sizeof rf.description_);
   rf.record_.fill(0);
@@ -198,9 +220,12 @@ int rf_open(RecordFile& rf, const std::string& name, EntryCheck check) {
   if (rf.is_open()) return 0;
   if (check) rf.entry_check_ = check;
   const RecordLayout& f = rf.format();
-  finish_interrupted_pack(name, f);
+  // A pack of this folder that a killed run left committed is finished first.
+  finish_pending_pack(dir_of(name), name);
   rf.name_ = name;
   rf.record_count_ = rf.unsound_ = rf.recovered_ = 0;
+  rf.unsound_list_.clear();
+  rf.current_ = UINT32_MAX;
   rf.record_.fill(0);
   const std::string index = file_of(name, f.index_extension);
   const std::string text = file_of(name, f.text_extension);
@@ -254,9 +279,19 @@ int rf_open(RecordFile& rf, const std::string& name, EntryCheck check) {
     rf.record_count_ = n + 1;
   }
   for (uint32_t n = 0; n < count; ++n) {
-    if (rf_read(rf, n) > 0 && !text_fits(rf)) ++rf.unsound_;
+    if (rf_read(rf, n) > 0 && !text_fits(rf)) {
+      ++rf.unsound_;
+      rf.unsound_list_.push_back(n);
+    }
   }
+  // What lies past the records in use (an uncounted record whose text is not there, a part of
+  // one) belongs to no message: it goes, or the texts of later appends would make it look whole
+  // at the next open.
+  const int64_t used = f.header_length + static_cast<int64_t>(rf.record_count_) * f.record_length;
+  if (index_length > used && file_seek(rf.index_.get(), static_cast<int32_t>(used), 0) == used)
+    file_truncate(rf.index_.get());
   rf.record_.fill(0);
+  rf.current_ = UINT32_MAX;
   return 1;
 }
 
@@ -278,6 +313,7 @@ int rf_commit(RecordFile& rf) {
 int rf_read(RecordFile& rf, uint32_t n) {
   const RecordLayout& f = rf.format();
   rf.record_.fill(0);
+  rf.current_ = UINT32_MAX;
   if (!rf.is_open() || n >= rf.record_count_) return 0;
   const int64_t at = f.header_length + static_cast<int64_t>(n) * f.record_length;
   if (at > INT32_MAX || file_seek(rf.index_.get(), static_cast<int32_t>(at), 0) != at) return 0;
@@ -286,6 +322,7 @@ int rf_read(RecordFile& rf, uint32_t n) {
     rf.record_.fill(0);
     return 0;
   }
+  rf.current_ = n;
   return got;
 }
 
@@ -316,7 +353,7 @@ int rf_append(RecordFile& rf, std::string_view entry, std::string_view after) {
     return 0;
   rf.set_text(static_cast<uint32_t>(end), static_cast<uint32_t>(entry.size()));
   if (!rf.write_record(rf.record_count_)) return 0;
-  ++rf.record_count_;
+  rf.current_ = rf.record_count_++;
   return 1;
 }
 
@@ -340,14 +377,14 @@ int rf_copy_in(RecordFile& rf, Handle source_text, const uint8_t* source_record)
   }
   rf.set_text(static_cast<uint32_t>(end), length);
   if (!rf.write_record(rf.record_count_)) return 0;
-  ++rf.record_count_;
+  rf.current_ = rf.record_count_++;
   return 1;
 }
 
 int rf_read_text(RecordFile& rf, char* buffer, int size) {
   if (!buffer || size <= 0) return 0;
   std::memset(buffer, 0, static_cast<std::size_t>(size));
-  if (!rf.is_open()) return 0;
+  if (!rf.is_open() || rf.current_unsound()) return 0;
   const int64_t at = static_cast<int64_t>(rf.text_offset()) + prefix_size(rf.layout_);
   if (at > INT32_MAX || file_seek(rf.text_.get(), static_cast<int32_t>(at), 0) != at) return 0;
   const int wanted =
@@ -361,6 +398,13 @@ PackResult rf_pack(RecordFile& rf, const std::string& folder_dir) {
   if (!rf.is_open()) return result;
   const RecordLayout& f = rf.format();
   const std::string scratch = folder_dir + "/" + kPackName;
+  if (rf.unsound_ > 0) {
+    result.unreadable = rf.unsound_;
+    return result;
+  }
+  // Scratch files left without a note never began to move and go; a committed pack of another
+  // folder is finished, or this one waits.
+  if (!finish_pending_pack(folder_dir, "")) return result;
   delete_pack_files(folder_dir, f);
 
   bool copied_all = true;
@@ -394,10 +438,7 @@ PackResult rf_pack(RecordFile& rf, const std::string& folder_dir) {
   const std::string name = rf.name_;
   if (replace && write_pack_note(folder_dir, name, f)) {
     rf_close(rf);
-    if (move_pack_into_place(folder_dir, name, f)) {
-      file_delete((folder_dir + "/" + kPackNote).c_str());
-      result.replaced = true;
-    }
+    result.replaced = finish_pending_pack(folder_dir, name);
     rf_open(rf, name);
   } else {
     delete_pack_files(folder_dir, f);

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "storage/file_layer.h"
 
@@ -56,6 +57,8 @@ struct PackResult {
   uint32_t retained = 0;
   uint32_t removed = 0;
   bool replaced = false;  // the folder's files are the packed ones now
+  // Unsound records the folder holds: a pack would lose them, so it is not done.
+  uint32_t unreadable = 0;
 };
 
 class RecordFile {
@@ -72,9 +75,12 @@ class RecordFile {
 
   uint32_t record_count() const { return record_count_; }
   const char* description() const { return description_; }
-  // Records of the index that open() found unsound (their text lies beyond the text file):
-  // they stay in the folder, untouched, and read back with no text.
+  // Records of the index that open() found unsound (their text lies beyond the text file, or
+  // is not the entry their length says): they stay in the folder, untouched, and read back
+  // with no text. The count includes records a cut index lost.
   uint32_t unsound_records() const { return unsound_; }
+  // Whether the record last read (rf_read) is one of them.
+  bool current_unsound() const;
   // Records a killed run had written without counting them, taken back by open().
   uint32_t recovered_records() const { return recovered_; }
 
@@ -110,7 +116,9 @@ class RecordFile {
   uint32_t record_count_ = 0;
   uint32_t unsound_ = 0;
   uint32_t recovered_ = 0;
-  EntryCheck entry_check_ = nullptr;  // kept for the reopen after a pack
+  std::vector<uint32_t> unsound_list_;  // ascending
+  uint32_t current_ = UINT32_MAX;       // the record in record_, when read from the index
+  EntryCheck entry_check_ = nullptr;    // kept for the reopen after a pack
   char description_[kRecordDescriptionSize] = {};
   std::array<uint8_t, kMaxRecordSize> record_{};
 };
@@ -145,6 +153,8 @@ int rf_read_text(RecordFile& rf, char* buffer, int size);
 // Copies every record not flagged deleted into new files "$$$$$$$$" in `folder_dir` and puts
 // them in the folder's place (received layout: only when something was removed and every copy
 // succeeded; sent layout: whenever every copy succeeded). The folder is open again afterwards.
+// A folder holding unsound records is left as it is. A pack another folder of the directory
+// left committed is finished first: the scratch names are shared.
 PackResult rf_pack(RecordFile& rf, const std::string& folder_dir);
 
 }  // namespace kelpo

@@ -40,4 +40,8 @@ void shell_draw_frame(bool redraw_packet_bar) {
   if (hooks.draw_frame) hooks.draw_frame(redraw_packet_bar);
 }
 
+bool shell_print_file(const char* path) {
+  return hooks.print_file && hooks.print_file(path);
+}
+
 }  // namespace kelpo

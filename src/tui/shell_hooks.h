@@ -15,6 +15,7 @@ struct ShellHooks {
   void (*dos_shell)() = nullptr;
   void (*view_acronyms)() = nullptr;
   void (*draw_frame)(bool redraw_packet_bar) = nullptr;
+  bool (*print_file)(const char* path) = nullptr;
 };
 
 void set_shell_hooks(const ShellHooks& hooks);
@@ -31,5 +32,7 @@ void shell_dos_shell();
 void shell_view_acronyms();
 // Background, title bar and status bar; with the flag the packet set's menu bar as well.
 void shell_draw_frame(bool redraw_packet_bar = false);
+// Prints a text file (with the printer's questions); false when it was not printed.
+bool shell_print_file(const char* path);
 
 }  // namespace kelpo

@@ -202,6 +202,8 @@ void release_run_address_book() {
 std::optional<AddressChoice> pick_address() {
   if (run_book().pick() != key::kEnter) return std::nullopt;
   const AddressEntry& e = run_book().chosen();
+  // A comment or remark is no recipient: the form keeps what it holds.
+  if (e.kind != AddressEntry::kEntry) return std::nullopt;
   return AddressChoice{e.name, e.fido_address, e.internet_address};
 }
 

@@ -36,11 +36,14 @@ std::vector<std::string> text_file_lines(const std::string& bytes) {
   std::vector<std::string> lines;
   std::string line;
   bool open = false;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
+  // Only the marks at the very end end the text: a mark with lines after it is a byte of its
+  // line, as the lists show it, so that rewriting the file keeps those lines.
+  std::size_t end = bytes.size();
+  while (end > 0 && bytes[end - 1] == kCtrlZ) --end;
+  for (std::size_t i = 0; i < end; ++i) {
     const char c = bytes[i];
-    if (c == kCtrlZ) break;
     if (c == '\r' || c == '\n') {
-      if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+      if (c == '\r' && i + 1 < end && bytes[i + 1] == '\n') ++i;
       lines.push_back(line);
       line.clear();
       open = false;

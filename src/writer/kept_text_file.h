@@ -11,8 +11,8 @@ namespace kelpo {
 // The whole file; false when it cannot be read.
 bool read_text_file(const std::string& path, std::string& bytes);
 
-// The file's lines without their line ends (CR LF, LF or CR); a DOS end-of-file mark ends
-// the text. A last line without a line end is a line.
+// The file's lines without their line ends (CR LF, LF or CR); DOS end-of-file marks at the
+// end of the file are no text. A last line without a line end is a line.
 std::vector<std::string> text_file_lines(const std::string& bytes);
 
 // Adds `line` and CR LF at the end: a trailing end-of-file mark goes, and a last line

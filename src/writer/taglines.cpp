@@ -142,11 +142,16 @@ void TaglineList::unload() {
   set_list_size(0, 0);
 }
 
+int tagline_random_start(int drawn, int lines) {
+  if (lines < 3) return 0;
+  int n = drawn < 0 ? 0 : drawn;
+  while (n >= lines) n /= 2;
+  return n;
+}
+
 int TaglineList::random_start() const {
   if (count() < 3) return 0;
-  int n = random_number();
-  while (n >= count()) n /= 2;
-  return n;
+  return tagline_random_start(random_number(), count());
 }
 
 std::string TaglineList::line_at(int n) {
@@ -367,7 +372,8 @@ void edit_taglines(const std::function<void(const char* path)>& editor) {
 
 std::string random_tagline() {
   if (run_list().count() == 0) return {};
-  const int n = run_list().count() < 3 ? std::max(run_list().current(), 0) : run_list().random_start();
+  const int n =
+      run_list().count() < 3 ? std::max(run_list().current(), 0) : run_list().random_start();
   return run_list().line_at(n);
 }
 

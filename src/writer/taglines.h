@@ -27,6 +27,10 @@ std::optional<ManagerEntry> manager_entry(const char* line);
 // without `high_bit` every byte 254 becomes "*" and every other byte above 128 "X".
 std::string format_tagline(const std::string& line, bool qwk, bool high_bit);
 
+// The random start of a list of `lines`: the generator's number `drawn`, halved until it is
+// below `lines`; 0 for lists of fewer than 3 lines.
+int tagline_random_start(int drawn, int lines);
+
 class TaglineList : public TextBuffer {
  public:
   // The tagline file when it exists (external), else the built-in list.

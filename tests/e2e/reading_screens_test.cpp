@@ -79,5 +79,31 @@ TEST(ReadingScreens, ListAfterTheViewerLooksAsBefore) {
   EXPECT_EQ(run.snap("areas").attrs, run.snap("areas-again").attrs);
 }
 
+// A QWK packet of more than 65535 messages opens whole: every conference is listed, and one
+// of 70000 messages shows as two areas of the list (a MIX record counts 65535 at most), each
+// reaching its last message. Empty messages keep the packet small.
+TEST(ReadingScreens, QwkPacketOfMoreThan65535MessagesOpensWhole) {
+  KelpoHome home;
+  fs::create_directories(home.file("HOST"));
+  const Session made = test::run_program_for_test(
+      KELPO_PACKETGEN_BINARY,
+      {"--kind", "qwk", "--name", "MYBBS", "--areas", "3", "--messages", "4", "--big-area", "70000",
+       "--personal", "1", "--empty", "70000", "--out", home.file("download"), "--host-file",
+       home.file("HOST/MYBBS.QNF")},
+      {}, home.path(), 120);
+  ASSERT_EQ(made.status, 0) << made.err;
+  const Session run = home.run(
+      "<Enter><Enter>n<snap areas><End><Up><Enter><End><Enter><snap last><Esc><Esc>"
+      "<Esc><Esc><Esc><Esc><Esc><Esc>",
+      {"/q"});
+  EXPECT_EQ(run.status, 0) << run.err << run.snap_names();
+  const std::string areas = run.snap("areas").text();
+  EXPECT_NE(areas.find("65535"), std::string::npos) << areas;
+  EXPECT_NE(areas.find(std::to_string(70000 - 65535)), std::string::npos) << areas;
+  EXPECT_EQ(run.snap("areas").text().find("only the first"), std::string::npos);
+  const std::string last = run.snap("last").text();
+  EXPECT_NE(last.find("Msg#: 65535 of 65535"), std::string::npos) << last;
+}
+
 }  // namespace
 }  // namespace kelpo

@@ -151,10 +151,13 @@ TEST(RfcNames, DisplayNamesAndAddresses) {
       {"Pat Example <pat@example.org>", "Pat Example"},
       {"\"\" <x@y>", "\"\" <x@y>"},
       {"@", "@"},
+      {"Pat<pat@example.org>", "Pat"},  // no blank before "<": the name keeps its last letter
   };
   for (const auto& c : cases) EXPECT_EQ(rfc_display_name(c.value, 40), c.name) << c.value;
   EXPECT_EQ(rfc_bare_address("Pat <pat@example.org>"), "pat@example.org");
   EXPECT_EQ(rfc_bare_address(" pat@example.org (Pat) "), "pat@example.org");
+  EXPECT_EQ(rfc_bare_address("Pat <pat@example.org"), "pat@example.org");  // ">" lost
+  EXPECT_EQ(rfc_bare_address("  pat@example.org  "), "pat@example.org");
 }
 
 TEST_F(MailboxImportTest, ListsAndGroupRulesMakeAreas) {

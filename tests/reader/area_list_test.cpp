@@ -297,12 +297,11 @@ TEST_F(AreaListTest, NewFilesComeFirstOnceAndAgainWithN) {
   if (!before.program_dir.empty()) derive_program_files(before.program_dir, before.ini_path);
 }
 
-TEST_F(AreaListTest, LaterFeaturesSayTheyAreNotThereYet) {
-  for (const char* key : {"S"}) {
-    GeneratedPacket p(kPacketBluewave, {"--areas", "1", "--messages", "2", "--personal", "0"});
-    read(p, std::string(key) + "<snap box>x<Esc>");
-    EXPECT_TRUE(snap("box").contains("This function is not available yet")) << key;
-  }
+TEST_F(AreaListTest, SOpensTheSearchConditions) {
+  GeneratedPacket p(kPacketBluewave, {"--areas", "1", "--messages", "2", "--personal", "0"});
+  read(p, "s<snap form><Esc><Esc>");
+  EXPECT_TRUE(snap("form").contains("<< Search Conditions >>"));
+  EXPECT_FALSE(snap("form").contains("not available yet"));
 }
 
 TEST_F(AreaListTest, BulletinListOfAPacketWithoutBulletinsSaysSo) {

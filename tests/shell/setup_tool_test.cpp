@@ -96,6 +96,9 @@ TEST(SetupTool, NewHomeKeepsReadingStatus) {
   ConfigRecord r;
   ASSERT_TRUE(load_settings(home + "/kelpo.ini", r));
   EXPECT_EQ(r.use_bookmark, 1);
+  // Quotes carry a prefix: the sender's initials on Fidonet, "> " on the Internet.
+  EXPECT_STREQ(r.Quote_Fido, " @mFinitial.> ");
+  EXPECT_STREQ(r.Quote_Internet, "> ");
 }
 
 // An argument that starts with "-" is an option, never a home: --help and -h print the usage

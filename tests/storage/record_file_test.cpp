@@ -200,6 +200,34 @@ TEST_F(RecordFileTest, AKilledRunLosesNothingItHadWritten) {
   EXPECT_EQ(rf.unsound_records(), 2u);
 }
 
+TEST_F(RecordFileTest, AnUncountedRecordWithoutItsTextNeverComesBack) {
+  // Three records, the count on disk saying one, the texts of the other two gone: the open
+  // counts one; an append and a close must leave two, not bring back a stale record that the
+  // new text now seems to cover.
+  {
+    RecordFile rf(FolderLayout::kReceived);
+    ASSERT_EQ(rf_create(rf, name(), "Default"), 1);
+    fill(rf, 3);
+    rf_close(rf);
+  }
+  std::string index = read("MYBBS.rdx");
+  index[10] = 1;
+  dir_.write("MYBBS.rdx", index + std::string(30, 'x'));  // and a part of a fourth
+  dir_.write("MYBBS.rdt", read("MYBBS.rdt").substr(0, 7));
+  {
+    RecordFile rf(FolderLayout::kReceived);
+    ASSERT_EQ(rf_open(rf, name()), 1);
+    ASSERT_EQ(rf.record_count(), 1u);
+    std::memset(rf.record(), 0, kReceivedRecordSize);
+    ASSERT_EQ(rf_append(rf, "a longer text than any before", "\n"), 1);
+  }
+  RecordFile rf(FolderLayout::kReceived);
+  ASSERT_EQ(rf_open(rf, name()), 1);
+  EXPECT_EQ(rf.record_count(), 2u);
+  EXPECT_EQ(rf.recovered_records(), 0u);
+  EXPECT_EQ(read("MYBBS.rdx").size(), 242u + 2 * 265u);
+}
+
 TEST_F(RecordFileTest, AnInterruptedPackIsFinishedOrDroppedAtTheNextOpen) {
   {
     RecordFile rf(FolderLayout::kReceived);
@@ -238,6 +266,23 @@ TEST_F(RecordFileTest, AnInterruptedPackIsFinishedOrDroppedAtTheNextOpen) {
   EXPECT_EQ(read("MYBBS.rdt"), "text 1\n");
   EXPECT_FALSE(fs::exists(dir_.file("$$$$$$$$.pak")));
   EXPECT_FALSE(fs::exists(dir_.file("$$$$$$$$.rdt")));
+}
+
+TEST_F(RecordFileTest, ADamagedPackNoteLeavesTheFolderAsItWas) {
+  {
+    RecordFile rf(FolderLayout::kReceived);
+    ASSERT_EQ(rf_create(rf, name(), "Default"), 1);
+    fill(rf, 2);
+  }
+  const std::string old_index = read("MYBBS.rdx");
+  for (const std::string& note :
+       {name() + "\n" + std::string(600, 'x') + "\n", std::string(3000, '\x01'), std::string()}) {
+    dir_.write("$$$$$$$$.pak", note);
+    RecordFile rf(FolderLayout::kReceived);
+    ASSERT_EQ(rf_open(rf, name()), 1);
+    EXPECT_EQ(rf.record_count(), 2u);
+  }
+  EXPECT_EQ(read("MYBBS.rdx"), old_index);
 }
 
 }  // namespace
