@@ -148,14 +148,6 @@ open('corpus/reply_index/two', 'wb').write(index + sep + b'First line\r\nSecond 
 open('corpus/reply_index/header-only', 'wb').write(bytes(h))
 PY
 
-# Message texts for the decoders: a byte choosing the decoder (0: Internet, 1: Fidonet), then
-# the text.
-mkdir -p corpus/text_decoding
-printf '\0From: =?ISO-8859-1?Q?Andr=E9?= <a@example.be>\nSubject: =?UTF-8?B?R3LDvMOfZQ==?=\n =?UTF-8?Q?_aus_K=C3=B6ln?=\nMIME-Version: 1.0\nContent-Type: multipart/alternative; boundary="b1"\n\npreamble\n--b1\nContent-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: quoted-printable\n\nSch=C3=B6n=\n und gut\n--b1\nContent-Type: text/html\n\n<p>Sch&ouml;n</p>\n--b1--\n' >corpus/text_decoding/alternative
-printf '\0From: a@example.org\nSubject: file\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=XY\n\n--XY\nContent-Type: text/plain; charset=koi8-r\nContent-Transfer-Encoding: 8bit\n\n\xf0\xd2\xc9\xd7\xc5\xd4\n--XY\nContent-Type: application/pdf; name="report.pdf"\nContent-Disposition: attachment; filename*=UTF-8'"''"'R%%C3%%A9sum%%C3%%A9.pdf\nContent-Transfer-Encoding: base64\n\nJVBERi0x!!LjQK\n--XY\nContent-Type: message/rfc822\n\nFrom: b@example.org\nSubject: inner\nContent-Type: text/plain; charset=windows-1252\nContent-Transfer-Encoding: base64\n\nk29rlA==\n' >corpus/text_decoding/mixed
-printf '\1\1MSGID: 2:5020/1 12345678\r\1CHRS: CP866 2\r\x8f\xe0\xa8\xa2\xa5\xe2, \xac\xa8\xe0!\r\r--- \r * Origin: Moscow (2:5020/1)\r' >corpus/text_decoding/fidonet
-printf '\1@CHRS: LATIN-1 2\xe3caf\xe9 cr\xe8me\xe3\xe3\1CODEPAGE: 850\xe3' >corpus/text_decoding/qwk
-
 # ANSI art for the renderer: one byte of screen rows, then the art.
 esc=$'\x1b'
 { printf '\0'; printf '%s' "${esc}[2J${esc}[1;33;44mTitle${esc}[0m${esc}[K"$'\r\n'"${esc}[10;20Hmid${esc}[s${esc}[25;1Hbottom${esc}[u${esc}[5Cx${esc}[3D${esc}[2A${esc}[B"$'\ttab\x08\x07'"${esc}[6n${esc}[m${esc}[5;7;8m${esc}(B"; } |
@@ -276,3 +268,11 @@ prefixed() {  # a 4-byte big-endian length, then the text
 { printf '\0Regards, @name.\r\n@bar10.\r\n+\r\n-- \r\n@first. at home\r\n+second\r\n@quote.\r\n'; } |
   seed signature_file blocks
 { printf '\1Just one block\r\nno separator'; } | seed signature_file one-block
+
+# Message texts for the decoders: a byte choosing the decoder (0: Internet, 1: Fidonet), then
+# the text.
+mkdir -p corpus/text_decoding
+printf '\0From: =?ISO-8859-1?Q?Andr=E9?= <a@example.be>\nSubject: =?UTF-8?B?R3LDvMOfZQ==?=\n =?UTF-8?Q?_aus_K=C3=B6ln?=\nMIME-Version: 1.0\nContent-Type: multipart/alternative; boundary="b1"\n\npreamble\n--b1\nContent-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: quoted-printable\n\nSch=C3=B6n=\n und gut\n--b1\nContent-Type: text/html\n\n<p>Sch&ouml;n</p>\n--b1--\n' >corpus/text_decoding/alternative
+printf '\0From: a@example.org\nSubject: file\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=XY\n\n--XY\nContent-Type: text/plain; charset=koi8-r\nContent-Transfer-Encoding: 8bit\n\n\xf0\xd2\xc9\xd7\xc5\xd4\n--XY\nContent-Type: application/pdf; name="report.pdf"\nContent-Disposition: attachment; filename*=UTF-8'"''"'R%%C3%%A9sum%%C3%%A9.pdf\nContent-Transfer-Encoding: base64\n\nJVBERi0x!!LjQK\n--XY\nContent-Type: message/rfc822\n\nFrom: b@example.org\nSubject: inner\nContent-Type: text/plain; charset=windows-1252\nContent-Transfer-Encoding: base64\n\nk29rlA==\n' >corpus/text_decoding/mixed
+printf '\1\1MSGID: 2:5020/1 12345678\r\1CHRS: CP866 2\r\x8f\xe0\xa8\xa2\xa5\xe2, \xac\xa8\xe0!\r\r--- \r * Origin: Moscow (2:5020/1)\r' >corpus/text_decoding/fidonet
+printf '\1@CHRS: LATIN-1 2\xe3caf\xe9 cr\xe8me\xe3\xe3\1CODEPAGE: 850\xe3' >corpus/text_decoding/qwk

@@ -104,11 +104,13 @@ HeaderPass copy_headers(std::string_view message, std::string& out) {
       if (equal_nocase(name, "Content-Transfer-Encoding")) pass.transfer_encoding = trimmed(value);
     }
     if (logical.find("=?") == std::string_view::npos && is_ascii(logical)) {
-      out += lf_line_ends(std::string(logical));
+      const std::size_t at = out.size();
+      out.append(logical);
+      lf_line_ends_from(out, at);
     } else if (colon == std::string_view::npos) {
       append_utf8_or_cp437(out, lf_line_ends(std::string(logical)));
     } else {
-      out.append(name);
+      append_utf8_or_cp437(out, name);
       out += ": ";
       out += decode_header_value(trimmed(value));
     }
@@ -119,8 +121,11 @@ HeaderPass copy_headers(std::string_view message, std::string& out) {
 }
 
 // The body of a part in its charset; none named: valid UTF-8 kept, else code page 437.
-std::string text_in_charset(std::string_view bytes, const char* charset) {
-  return charset && *charset ? charset_to_utf8(bytes, charset) : utf8_or_cp437(bytes);
+void append_in_charset(std::string& out, std::string_view bytes, const char* charset) {
+  if (charset && *charset)
+    append_charset_to_utf8(out, bytes, charset);
+  else
+    append_utf8_or_cp437(out, bytes);
 }
 
 // Ends the text so far with a line end, and with an empty line when `blank`.
@@ -163,7 +168,7 @@ class BodyRenderer {
     if (shown_as_text(object)) {
       const std::string bytes = decoded_content(part);
       end_block(out_, false);
-      out_ += text_in_charset(bytes, g_mime_object_get_content_type_parameter(object, "charset"));
+      append_in_charset(out_, bytes, g_mime_object_get_content_type_parameter(object, "charset"));
       shown_ = true;
       return;
     }
@@ -278,11 +283,11 @@ bool decode_single_text(std::string_view body, const HeaderPass& pass, std::stri
   const std::string encoding(trimmed(pass.transfer_encoding));
   if (encoding.empty() || equal_nocase(encoding, "7bit") || equal_nocase(encoding, "8bit") ||
       equal_nocase(encoding, "binary")) {
-    out += charset.empty() ? utf8_or_cp437(body) : charset_to_utf8(body, charset);
+    append_in_charset(out, body, charset.c_str());
   } else if (equal_nocase(encoding, "quoted-printable")) {
-    out += text_in_charset(quoted_printable_decode(body), charset.c_str());
+    append_in_charset(out, quoted_printable_decode(body), charset.c_str());
   } else if (equal_nocase(encoding, "base64")) {
-    out += text_in_charset(base64_decode(body), charset.c_str());
+    append_in_charset(out, base64_decode(body), charset.c_str());
   } else {
     return false;
   }
@@ -306,19 +311,75 @@ void decode_structured(std::string_view body, const HeaderPass& pass, std::strin
   end_block(out, false);
 }
 
+// True when the message reads as it stands: LF line ends, no encoded words, no transfer
+// encoding, and text that is ASCII, or UTF-8 where no other charset is named. Most mail is
+// like that, and is then returned with one copy.
+// Where the header block ends (at its empty line); npos when it has none.
+std::size_t header_end(std::string_view message) {
+  return !message.empty() && message[0] == '\n' ? 0 : message.find("\n\n");
+}
+
+bool shown_as_it_stands(std::string_view message) {
+  if (message.find('\r') != std::string_view::npos) return false;
+  std::size_t end = header_end(message);
+  if (end == std::string_view::npos) end = message.size();
+  const std::string_view block = message.substr(0, end);
+  if (block.find("=?") != std::string_view::npos || !is_ascii(block)) return false;
+  bool other_charset = false;
+  for (std::size_t pos = 0; pos < block.size();) {
+    std::size_t nl = block.find('\n', pos);
+    if (nl == std::string_view::npos) nl = block.size();
+    const std::string_view line = block.substr(pos, nl - pos);
+    pos = nl + 1;
+    if (line.size() < 8 || (line[0] | 0x20) != 'c' || !equal_nocase(line.substr(0, 8), "Content-"))
+      continue;
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) continue;
+    const std::string_view name = line.substr(0, colon);
+    // A value folded onto the next line is left to the full decoder.
+    if (pos < block.size() && (block[pos] == ' ' || block[pos] == '\t')) return false;
+    const std::string value(trimmed(line.substr(colon + 1)));
+    if (equal_nocase(name, "Content-Transfer-Encoding")) {
+      if (!equal_nocase(value, "7bit") && !equal_nocase(value, "8bit")) return false;
+    } else if (equal_nocase(name, "Content-Type")) {
+      if (value.size() < 10 || !equal_nocase(value.substr(0, 10), "text/plain")) return false;
+      const std::size_t charset = value.find("harset=");
+      if (charset != std::string::npos) {
+        std::string_view c = std::string_view(value).substr(charset + 7);
+        if (!c.empty() && c[0] == '"') c.remove_prefix(1);
+        c = c.substr(0, c.find_first_of("\"; \t"));
+        other_charset = !equal_nocase(c, "utf-8") && !equal_nocase(c, "us-ascii");
+      }
+    }
+  }
+  const std::string_view body = message.substr(end);
+  return other_charset ? is_ascii(body) : valid_utf8(body);
+}
+
 }  // namespace
 
 std::string decode_rfc_message(std::string_view message) {
+  if (shown_as_it_stands(message)) {
+    std::string out(message);
+    // A header block without its empty line still ends with one, as below.
+    if (header_end(message) == std::string_view::npos) {
+      if (!out.empty() && out.back() != '\n') out += '\n';
+      out += '\n';
+    }
+    return out;
+  }
   std::string out;
   out.reserve(message.size() + message.size() / 8);
   const HeaderPass pass = copy_headers(message, out);
   out += '\n';
   const std::string_view body =
       pass.body_start < message.size() ? message.substr(pass.body_start) : std::string_view{};
-  std::string shown;
-  shown.reserve(body.size());
-  if (!decode_single_text(body, pass, shown)) decode_structured(body, pass, shown);
-  out += lf_line_ends(std::move(shown));
+  const std::size_t body_at = out.size();
+  if (!decode_single_text(body, pass, out)) {
+    out.resize(body_at);
+    decode_structured(body, pass, out);
+  }
+  lf_line_ends_from(out, body_at);
   return out;
 }
 

@@ -4,6 +4,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <map>
 
@@ -14,8 +15,20 @@ namespace kelpo {
 namespace decoding {
 
 bool is_ascii(std::string_view s) {
-  for (unsigned char c : s)
-    if (c >= 0x80) return false;
+  // Eight bytes at a time: most mail is ASCII, and this runs over every message shown.
+  const char* p = s.data();
+  std::size_t i = 0;
+  while (i + 64 <= s.size()) {
+    uint64_t acc = 0;
+    for (int k = 0; k < 8; ++k, i += 8) {
+      uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      acc |= w;
+    }
+    if (acc & 0x8080808080808080ull) return false;
+  }
+  for (; i < s.size(); ++i)
+    if (static_cast<unsigned char>(p[i]) >= 0x80) return false;
   return true;
 }
 
@@ -55,11 +68,26 @@ std::size_t valid_utf8_at(std::string_view s, std::size_t pos) {
 
 }  // namespace
 
+namespace {
+
+// The first byte at or after `i` that is not ASCII (or the end).
+std::size_t skip_ascii(std::string_view s, std::size_t i) {
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    if (w & 0x8080808080808080ull) break;
+  }
+  while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+  return i;
+}
+
+}  // namespace
+
 void append_utf8_or_cp437(std::string& out, std::string_view s) {
   std::size_t start = 0, i = 0;
   while (i < s.size()) {
     if (static_cast<unsigned char>(s[i]) < 0x80) {
-      ++i;
+      i = skip_ascii(s, i);
       continue;
     }
     if (const std::size_t len = valid_utf8_at(s, i)) {
@@ -82,9 +110,10 @@ std::string utf8_or_cp437(std::string_view s) {
 }
 
 bool valid_utf8(std::string_view s) {
+  if (is_ascii(s)) return true;
   for (std::size_t i = 0; i < s.size();) {
     if (static_cast<unsigned char>(s[i]) < 0x80) {
-      ++i;
+      i = skip_ascii(s, i);
       continue;
     }
     const std::size_t len = valid_utf8_at(s, i);
@@ -95,15 +124,19 @@ bool valid_utf8(std::string_view s) {
 }
 
 std::string lf_line_ends(std::string s) {
-  std::size_t at = s.find('\r');
-  if (at == std::string::npos) return s;
+  lf_line_ends_from(s, 0);
+  return s;
+}
+
+void lf_line_ends_from(std::string& s, std::size_t from) {
+  std::size_t at = s.find('\r', from);
+  if (at == std::string::npos) return;
   std::size_t to = at;
   for (; at < s.size(); ++at) {
     if (s[at] == '\r' && at + 1 < s.size() && s[at + 1] == '\n') continue;
     s[to++] = s[at];
   }
   s.resize(to);
-  return s;
 }
 
 std::string base64_decode(std::string_view encoded) {
@@ -222,14 +255,24 @@ bool known_charset(std::string_view charset) {
 
 std::string charset_to_utf8(std::string_view bytes, std::string_view charset) {
   if (is_ascii(bytes)) return std::string(bytes);
-  const std::string name = iconv_name(charset);
-  if (is_utf8_name(name)) return utf8_or_cp437(bytes);
-  iconv_t cd = converter_for(name);
   std::string out;
-  out.reserve(bytes.size() * 2);
+  out.reserve(bytes.size() + bytes.size() / 2);
+  decoding::append_charset_to_utf8(out, bytes, charset);
+  return out;
+}
+
+void decoding::append_charset_to_utf8(std::string& out, std::string_view bytes,
+                                      std::string_view charset) {
+  if (is_ascii(bytes)) {
+    out.append(bytes);
+    return;
+  }
+  const std::string name = iconv_name(charset);
+  if (is_utf8_name(name)) return append_utf8_or_cp437(out, bytes);
+  iconv_t cd = converter_for(name);
   if (cd == kNoConverter) {
     for (unsigned char c : bytes) append_cp437(out, c);
-    return out;
+    return;
   }
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
   char buffer[4096];
@@ -251,7 +294,6 @@ std::string charset_to_utf8(std::string_view bytes, std::string_view charset) {
   std::size_t o_left = sizeof buffer;
   iconv(cd, nullptr, nullptr, &o, &o_left);
   out.append(buffer, static_cast<std::size_t>(o - buffer));
-  return out;
 }
 
 namespace {
@@ -263,22 +305,25 @@ struct EncodedWord {
   char encoding = 0;
 };
 
-bool word_at(std::string_view s, std::size_t at, EncodedWord& w) {
-  if (s.compare(at, 2, "=?") != 0) return false;
+enum class WordScan { kWord, kNoWord, kNoMoreWords };
+
+WordScan word_at(std::string_view s, std::size_t at, EncodedWord& w) {
+  if (s.compare(at, 2, "=?") != 0) return WordScan::kNoWord;
   const std::size_t q1 = s.find('?', at + 2);
-  if (q1 == std::string_view::npos || q1 == at + 2 || q1 + 2 >= s.size() || s[q1 + 2] != '?')
-    return false;
+  if (q1 == std::string_view::npos) return WordScan::kNoMoreWords;
+  if (q1 == at + 2 || q1 + 2 >= s.size() || s[q1 + 2] != '?') return WordScan::kNoWord;
   const std::string_view charset = s.substr(at + 2, q1 - at - 2);
-  if (charset.find_first_of(" \t=") != std::string_view::npos) return false;
+  if (charset.find_first_of(" \t=") != std::string_view::npos) return WordScan::kNoWord;
   const char e = static_cast<char>(s[q1 + 1] & ~0x20);
-  if (e != 'B' && e != 'Q') return false;
+  if (e != 'B' && e != 'Q') return WordScan::kNoWord;
+  // No end here means no end for any later word either: the scan stops (and stays linear).
   const std::size_t close = s.find("?=", q1 + 3);
-  if (close == std::string_view::npos) return false;
+  if (close == std::string_view::npos) return WordScan::kNoMoreWords;
   w.charset = charset.substr(0, charset.find('*'));
   w.encoding = e;
   w.text = s.substr(q1 + 3, close - q1 - 3);
   w.end = close + 2;
-  return true;
+  return WordScan::kWord;
 }
 
 // The words' bytes are decoded first and converted together, so that a character split
@@ -318,7 +363,9 @@ std::string decode_header_value(std::string_view raw) {
   std::size_t at = s.find("=?");
   while (at != std::string_view::npos) {
     EncodedWord w;
-    if (!word_at(s, at, w)) {
+    const WordScan scan = word_at(s, at, w);
+    if (scan == WordScan::kNoMoreWords) break;
+    if (scan == WordScan::kNoWord) {
       at = s.find("=?", at + 1);
       continue;
     }

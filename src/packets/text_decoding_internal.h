@@ -15,9 +15,13 @@ void append_cp437(std::string& out, unsigned char c);
 void append_utf8_or_cp437(std::string& out, std::string_view s);
 std::string utf8_or_cp437(std::string_view s);
 bool valid_utf8(std::string_view s);
+// charset_to_utf8, appended to `out`.
+void append_charset_to_utf8(std::string& out, std::string_view bytes, std::string_view charset);
 
 // CR LF pairs become LF; a text without CR is returned as it is.
 std::string lf_line_ends(std::string s);
+// The same in place, from `from` on.
+void lf_line_ends_from(std::string& s, std::size_t from);
 
 // Transfer decoding by GMime: base64 skips what is not base64, quoted-printable keeps what is
 // not a valid escape. `q_words` decodes RFC 2047's Q form (an underscore for a blank).

@@ -151,6 +151,16 @@ TEST(TextDecoding, HeaderBlockIsDecodedAndKeptReadable) {
   // Plain mail comes back as it was.
   const std::string plain = "From: a@b\nSubject: hi\n\nHello\n\nBye\n";
   EXPECT_EQ(decode_rfc_message(plain), plain);
+  const std::string declared =
+      "Subject: hi\nContent-Type: text/plain; charset=\"utf-8\"\nContent-Transfer-Encoding: 8bit\n"
+      "\nGrüße\n";
+  EXPECT_EQ(decode_rfc_message(declared), declared);
+  EXPECT_EQ(decode_rfc_message("\nBody\n"), "\nBody\n");
+  // The same shapes that need work are decoded: another charset, a folded type.
+  EXPECT_EQ(body_of(decode_rfc_message("Content-Type: text/plain; charset=koi8-r\n\n\xf0\n")),
+            "П\n");
+  EXPECT_EQ(body_of(decode_rfc_message("Content-Type: text/plain;\n charset=koi8-r\n\n\xf0\n")),
+            "П\n");
 }
 
 TEST(TextDecoding, BadMessagesShowWhatCanBeShown) {
