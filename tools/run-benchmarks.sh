@@ -270,3 +270,10 @@ unpacked; ratio = to areas / baseline. Every figure is the median of rounds that
 Memory: the highest resident size of the open and read runs, its growth beyond the start run's,
 and that growth per message of the packet.
 EOF2
+
+echo
+echo "== Decoding on and off (the real kelpo on a 50,000-message MIME mailbox, median of $session_runs runs) =="
+printf "%-30s %12s %12s %7s %-14s %10s %10s\n" "mailbox (messages)" "on" "off" "ratio" "target" \
+  "peak on" "peak off"
+bash bench/decoding-session.sh "$program" "$session" "$data" "$session_runs"
+echo "Opening the mailbox, paging its message list and stepping through 200 messages in the viewer."
