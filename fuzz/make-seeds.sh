@@ -110,6 +110,9 @@ printf 'Rar!\x1a\x07\x00' | seed archive_detect rar
 { printf '\x28\x05'; head -c 1500 "$work/q-all/MESSAGES.DAT" | tail -c 1372; } | seed line_splitter qwk
 printf '\x4f\x1e%s' $'From: Demo <demo@example.org>\r\nSubject: Hi\r\n\r\nBody > quoted\n... tagline\n--- tear\n * Origin: Home (1:2/3)\n' |
   seed line_splitter rfc
+# UTF-8 text (a decoded message): letters of two bytes, a wide one, a mark, invalid bytes.
+printf '\x50\x24Gr\xc3\xbc\xc3\x9fe \xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82 \xe4\xb8\xad\xe6\x96\x87 e\xcc\x81 \xff\xc3( \xd1\x8d\x8d\r\n' |
+  seed line_splitter utf8
 
 # Header blocks for the RFC reader: head number and block length, text, header file, text file.
 msg=$'From: Demo User <demo@example.org>\r\nTo: all@example.org\r\nSubject: Hi\r\n\tcontinued\r\nReply-To: (none)\r\nSender: x <s@example.org>\r\n\r\nBody\r\n'
