@@ -450,6 +450,11 @@ std::string fidonet_charset(std::string_view text, bool qwk) {
 
 }  // namespace
 
+std::string fidonet_text_charset(std::string_view text) {
+  const bool qwk = text.find_first_of("\r\n") == std::string_view::npos;
+  return fidonet_charset(text, qwk);
+}
+
 std::string decode_fidonet_text(std::string_view text) {
   if (is_ascii(text)) return std::string(text);
   // A QWK text ends its lines with 0xE3 and has no other line ends; those become LF, so that

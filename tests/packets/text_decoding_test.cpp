@@ -273,6 +273,12 @@ TEST(TextDecoding, FidonetTextsByTheirKludges) {
       {"ASCII as it is", "plain\r\x01MSGID: 1:2/3 abc\r", "plain\r\x01MSGID: 1:2/3 abc\r"},
   };
   for (const auto& c : cases) EXPECT_EQ(decode_fidonet_text(c.input), c.expected) << c.what;
+  EXPECT_EQ(fidonet_text_charset("\x01"
+                                 "CHRS: IBMPC 2\r\x01"
+                                 "CODEPAGE: 866\rx"),
+            "CP866");
+  EXPECT_EQ(fidonet_text_charset("@CHRS: LATIN-1 2\xe3x\xe3"), "LATIN-1");
+  EXPECT_EQ(fidonet_text_charset("no kludge\r"), "");
 }
 
 TEST(TextDecoding, FoldCase) {
