@@ -180,9 +180,12 @@ class BodyRenderer {
  private:
   static constexpr int kMaxDepth = 16;
 
+  // Text parts, and the message/* parts that are lines of text (a bounce's delivery status).
   static bool shown_as_text(GMimeObject* object) {
     GMimeContentType* type = g_mime_object_get_content_type(object);
-    if (type && !equal_nocase(g_mime_content_type_get_media_type(type), "text")) return false;
+    if (type && !equal_nocase(g_mime_content_type_get_media_type(type), "text") &&
+        !equal_nocase(g_mime_content_type_get_media_type(type), "message"))
+      return false;
     GMimeContentDisposition* disposition = g_mime_object_get_content_disposition(object);
     return !(disposition && g_mime_content_disposition_is_attachment(disposition));
   }
