@@ -53,6 +53,8 @@ std::string encoded_header(std::string_view name, std::string_view value) {
       if (internet_address_list_length(list) > 0)
         encoded = taken(internet_address_list_to_string(list, format, TRUE));
       g_object_unref(list);
+      // An address itself outside ASCII has no encoded form: the whole value becomes words.
+      if (!is_ascii(encoded)) encoded.clear();
       structured = !encoded.empty();
     }
   }
