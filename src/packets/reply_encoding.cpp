@@ -13,17 +13,6 @@ using namespace decoding;
 
 namespace {
 
-bool equal_nocase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 bool one_of(std::string_view name, std::initializer_list<std::string_view> names) {
   for (std::string_view n : names)
     if (equal_nocase(name, n)) return true;
