@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "qwk_home.h"
 #include "support/scripted_session.h"
 
 namespace kelpo {
@@ -14,29 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::KelpoHome;
+using test::QwkHome;
 using test::Session;
-
-// A home with one QWK host MYBBS and its packet in the download directory.
-class QwkHome {
- public:
-  QwkHome() {
-    fs::create_directories(home.file("HOST"));
-    const Session made = test::run_program_for_test(
-        KELPO_PACKETGEN_BINARY,
-        {"--kind", "qwk", "--name", "MYBBS", "--areas", "2", "--messages", "40", "--personal", "2",
-         "--out", home.file("download"), "--host-file", home.file("HOST/MYBBS.QNF")},
-        {}, home.path(), 60);
-    EXPECT_EQ(made.status, 0) << made.err;
-  }
-  // /q opens the host list and the packet list at once; Enter takes the host, Enter opens
-  // the packet, "n" declines the personal mail. `keys` start in the area list; the Esc keys
-  // after them leave whatever is open and the program.
-  Session read(const std::string& keys) const {
-    return home.run("<Enter><Enter>n" + keys + "<Esc><Esc><Esc><Esc><Esc><Esc>", {"/q"});
-  }
-
-  KelpoHome home;
-};
 
 TEST(ReadingScreens, ListsShowTheOpenPacketInTheStatusRow) {
   QwkHome q;
