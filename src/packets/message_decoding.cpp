@@ -43,17 +43,6 @@ GMimeParserOptions* parser_options() {
   return options.get();
 }
 
-bool equal_nocase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 std::string_view trimmed(std::string_view s) {
   const std::size_t b = s.find_first_not_of(" \t\r\n");
   if (b == std::string_view::npos) return {};
@@ -180,9 +169,12 @@ class BodyRenderer {
  private:
   static constexpr int kMaxDepth = 16;
 
+  // Text parts, and the message/* parts that are lines of text (a bounce's delivery status).
   static bool shown_as_text(GMimeObject* object) {
     GMimeContentType* type = g_mime_object_get_content_type(object);
-    if (type && !equal_nocase(g_mime_content_type_get_media_type(type), "text")) return false;
+    if (type && !equal_nocase(g_mime_content_type_get_media_type(type), "text") &&
+        !equal_nocase(g_mime_content_type_get_media_type(type), "message"))
+      return false;
     GMimeContentDisposition* disposition = g_mime_object_get_content_disposition(object);
     return !(disposition && g_mime_content_disposition_is_attachment(disposition));
   }

@@ -13,17 +13,6 @@ using namespace decoding;
 
 namespace {
 
-bool equal_nocase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 bool one_of(std::string_view name, std::initializer_list<std::string_view> names) {
   for (std::string_view n : names)
     if (equal_nocase(name, n)) return true;
@@ -53,6 +42,8 @@ std::string encoded_header(std::string_view name, std::string_view value) {
       if (internet_address_list_length(list) > 0)
         encoded = taken(internet_address_list_to_string(list, format, TRUE));
       g_object_unref(list);
+      // An address itself outside ASCII has no encoded form: the whole value becomes words.
+      if (!is_ascii(encoded)) encoded.clear();
       structured = !encoded.empty();
     }
   }

@@ -32,6 +32,17 @@ bool is_ascii(std::string_view s) {
   return true;
 }
 
+bool equal_nocase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
 void append_cp437(std::string& out, unsigned char c) {
   if (c < 0x80)
     out += static_cast<char>(c);
@@ -400,13 +411,7 @@ namespace {
 constexpr unsigned char kQwkLineEnd = 0xE3;
 
 bool starts_with_nocase(std::string_view s, std::string_view prefix) {
-  if (s.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = s[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != prefix[i]) return false;
-  }
-  return true;
+  return s.size() >= prefix.size() && equal_nocase(s.substr(0, prefix.size()), prefix);
 }
 
 bool is_line_end(unsigned char c, bool qwk) {
@@ -449,6 +454,11 @@ std::string fidonet_charset(std::string_view text, bool qwk) {
 }
 
 }  // namespace
+
+std::string fidonet_text_charset(std::string_view text) {
+  const bool qwk = text.find_first_of("\r\n") == std::string_view::npos;
+  return fidonet_charset(text, qwk);
+}
 
 std::string decode_fidonet_text(std::string_view text) {
   if (is_ascii(text)) return std::string(text);

@@ -38,6 +38,10 @@ std::string decode_rfc_message(std::string_view message);
 // ended by 0xE3 and by nothing else) gets LF line ends, since 0xE3 is a letter in every charset.
 std::string decode_fidonet_text(std::string_view text);
 
+// The charset the kludges of a Fidonet text name, as written ("CP866", "LATIN-1", "UTF-8"; a
+// CODEPAGE number as "CP866"); empty when they name none. Whether iconv knows it is not checked.
+std::string fidonet_text_charset(std::string_view text);
+
 // Lower case for the Latin, Cyrillic and Greek letters of UTF-8 text, for searching without
 // regard to case. Every other byte, and invalid UTF-8, is kept as it is.
 std::string fold_case_utf8(std::string_view text);

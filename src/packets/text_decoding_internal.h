@@ -8,6 +8,8 @@
 namespace kelpo::decoding {
 
 bool is_ascii(std::string_view s);
+// ASCII letters compared without regard to case (names of headers, types, encodings).
+bool equal_nocase(std::string_view a, std::string_view b);
 // One code page 437 byte as text: control bytes (line ends, tabs, the ^A of kludge lines) stay
 // as they are, the upper half becomes its glyph.
 void append_cp437(std::string& out, unsigned char c);

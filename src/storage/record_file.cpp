@@ -134,6 +134,84 @@ void delete_pack_files(const std::string& dir, const RecordLayout& f) {
   }
 }
 
+// Reads a file through a window of 1 MB, for passes that go through it mostly in order.
+class BlockReader {
+ public:
+  explicit BlockReader(Handle h) : h_(h) {}
+
+  // `count` bytes at `at` into `out`; false when the file ends before them.
+  bool read(int64_t at, int64_t count, uint8_t* out) {
+    while (count > 0) {
+      if (!fill(at)) return false;
+      const int64_t n = std::min<int64_t>(count, start_ + size_ - at);
+      std::memcpy(out, window_.data() + (at - start_), static_cast<std::size_t>(n));
+      out += n;
+      at += n;
+      count -= n;
+    }
+    return true;
+  }
+
+  // `count` bytes at `at` appended to `out`.
+  template <class Sink>
+  bool copy_to(int64_t at, int64_t count, Sink& out) {
+    while (count > 0) {
+      if (!fill(at)) return false;
+      const int64_t n = std::min<int64_t>(count, start_ + size_ - at);
+      if (!out.append(window_.data() + (at - start_), static_cast<int>(n))) return false;
+      at += n;
+      count -= n;
+    }
+    return true;
+  }
+
+ private:
+  static constexpr int kWindow = 1 << 20;
+
+  // The window holds the byte at `at` afterwards; false at the end of the file.
+  bool fill(int64_t at) {
+    if (at >= start_ && at < start_ + size_) return true;
+    if (at > INT32_MAX || file_seek(h_, static_cast<int32_t>(at), 0) != at) return false;
+    window_.resize(kWindow);
+    const int got = file_read(h_, window_.data(), kWindow);
+    start_ = at;
+    size_ = got > 0 ? got : 0;
+    return size_ > 0;
+  }
+
+  Handle h_;
+  std::vector<uint8_t> window_;
+  int64_t start_ = 0;
+  int64_t size_ = 0;
+};
+
+// Appends to a file from `start` on through a buffer of 1 MB.
+class BufferedAppender {
+ public:
+  BufferedAppender(Handle h, int64_t start) : h_(h), written_(start) {}
+
+  int64_t position() const { return written_ + static_cast<int64_t>(buffer_.size()); }
+  bool append(const void* data, int count) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    buffer_.insert(buffer_.end(), bytes, bytes + count);
+    return buffer_.size() < kFlushAt || flush();
+  }
+  bool flush() {
+    if (buffer_.empty()) return true;
+    const int n = static_cast<int>(buffer_.size());
+    if (!write_at(h_, static_cast<int32_t>(written_), buffer_.data(), n)) return false;
+    written_ += n;
+    buffer_.clear();
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t kFlushAt = 1 << 20;
+  Handle h_;
+  int64_t written_;
+  std::vector<uint8_t> buffer_;
+};
+
 }  // namespace
 
 const RecordLayout& record_layout(FolderLayout layout) {
@@ -412,8 +490,17 @@ PackResult rf_pack(RecordFile& rf, const std::string& folder_dir) {
     RecordFile packed(rf.layout_);
     const char* description = rf.layout_ == FolderLayout::kSent ? "Default" : rf.description_;
     if (!rf_create(packed, scratch, description)) return result;
-    for (uint32_t n = 0; n < rf.record_count_; ++n) {
-      if (rf_read(rf, n) <= 0) {
+    // One sequential pass: the index read in blocks, the texts through a window, the new
+    // files written through buffers.
+    BlockReader index(rf.index_.get());
+    BlockReader texts(rf.text_.get());
+    BufferedAppender index_out(packed.index_.get(), f.header_length);
+    const int32_t text_start = file_seek(packed.text_.get(), 0, 2);
+    BufferedAppender text_out(packed.text_.get(), text_start < 0 ? 0 : text_start);
+    uint8_t* record = rf.record_.data();
+    for (uint32_t n = 0; n < rf.record_count_ && copied_all; ++n) {
+      const int64_t at = f.header_length + static_cast<int64_t>(n) * f.record_length;
+      if (!index.read(at, f.record_length, record)) {
         copied_all = false;
         break;
       }
@@ -422,13 +509,23 @@ PackResult rf_pack(RecordFile& rf, const std::string& folder_dir) {
         continue;
       }
       if (f.number_at >= 0)
-        put_le16(rf.record_.data() + f.number_at, static_cast<uint16_t>(packed.record_count_ + 1));
-      if (!rf_copy_in(packed, rf.text_.get(), rf.record_.data())) {
+        put_le16(record + f.number_at, static_cast<uint16_t>(packed.record_count_ + 1));
+      const int64_t length = static_cast<int64_t>(rf.text_length()) + prefix_size(rf.layout_);
+      const int64_t offset = text_out.position();
+      if (offset + length + 1 > INT32_MAX || !texts.copy_to(rf.text_offset(), length, text_out) ||
+          (rf.layout_ == FolderLayout::kReceived && !text_out.append("\n", 1))) {
         copied_all = false;
         break;
       }
+      put_le32(record + f.text_offset_at, static_cast<uint32_t>(offset));
+      if (!index_out.append(record, f.record_length)) {
+        copied_all = false;
+        break;
+      }
+      ++packed.record_count_;
       ++result.retained;
     }
+    if (!index_out.flush() || !text_out.flush()) copied_all = false;
     rf_close(packed);
   }
 

@@ -69,6 +69,14 @@ TEST(ReplyEncoding, LabelsOnlyWhatIsNotAscii) {
             "MIME-Version: 1.0\nContent-Type: text/plain; charset=UTF-8\n"
             "Content-Transfer-Encoding: 8bit\n\nä\n");
   EXPECT_EQ(label_rfc_reply("Subject: x\n"), "Subject: x\n");
+  // Whatever the value, the header block that leaves is ASCII.
+  for (const char* to : {"Zoë", "zoë@example.org", "\"Zoë\" <", "a@b, (Zoë"}) {
+    const std::string out = label_rfc_reply(std::string("To: ") + to + "\n\nx\n");
+    bool ascii = true;
+    for (char c : out) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    EXPECT_TRUE(ascii) << out;
+    EXPECT_NE(header(decode_rfc_message(out), "To").find("oë"), std::string::npos) << out;
+  }
 }
 
 TEST(ReplyEncoding, FidonetKludgeNamesTheCharset) {

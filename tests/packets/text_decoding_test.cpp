@@ -128,6 +128,13 @@ TEST(TextDecoding, MessagesOfRealMail) {
             "--XY\nContent-Type: image/png\nContent-Disposition: attachment;"
             " filename=\"=?UTF-8?Q?R=C3=A9sum=C3=A9.png?=\"\n\nxx\n--XY--\n"),
        "[Attachment: Résumé.png (image/png, 2 bytes)]\n"},
+      {"bounce with its delivery status and a signature",
+       mime("Content-Type: multipart/report; report-type=delivery-status; boundary=R\n",
+            "--R\nContent-Type: text/plain\n\nNot delivered.\n--R\n"
+            "Content-Type: message/delivery-status\n\nStatus: 5.1.1\n--R\n"
+            "Content-Type: application/pgp-signature; name=\"signature.asc\"\n\nsig\n--R--\n"),
+       "Not delivered.\nStatus: 5.1.1\n\n[Attachment: signature.asc (application/pgp-signature, 3 "
+       "bytes)]\n"},
       {"forwarded message",
        mime(mixed,
             "--XY\nContent-Type: text/plain\n\nBelow.\n--XY\nContent-Type: message/rfc822\n\n"
@@ -273,6 +280,12 @@ TEST(TextDecoding, FidonetTextsByTheirKludges) {
       {"ASCII as it is", "plain\r\x01MSGID: 1:2/3 abc\r", "plain\r\x01MSGID: 1:2/3 abc\r"},
   };
   for (const auto& c : cases) EXPECT_EQ(decode_fidonet_text(c.input), c.expected) << c.what;
+  EXPECT_EQ(fidonet_text_charset("\x01"
+                                 "CHRS: IBMPC 2\r\x01"
+                                 "CODEPAGE: 866\rx"),
+            "CP866");
+  EXPECT_EQ(fidonet_text_charset("@CHRS: LATIN-1 2\xe3x\xe3"), "LATIN-1");
+  EXPECT_EQ(fidonet_text_charset("no kludge\r"), "");
 }
 
 TEST(TextDecoding, FoldCase) {
