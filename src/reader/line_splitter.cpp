@@ -53,6 +53,15 @@ struct Splitter {
       next = skip_line_end(end);
       return;
     }
+    wrap_full_row(pos, n, width, line_length, next);
+  }
+
+  // A row of `n` bytes that fills the width, with more of its line after it: it ends after its
+  // last word, or is cut hard. Blanks are single bytes in UTF-8 too, so the search for them
+  // works on bytes.
+  void wrap_full_row(std::size_t pos, std::size_t n, std::size_t width, std::size_t& line_length,
+                     std::size_t& next) const {
+    const std::size_t end = pos + n;
     if (text[end] == ' ') {
       // The word fits: the next line starts with the blank after it.
       line_length = n;
@@ -67,7 +76,9 @@ struct Splitter {
       // No word ends before the width (only leading blanks do): cut hard, one column short of
       // the width, rather than show an empty row. Never nothing, so that a one-column view
       // still moves on.
-      line_length = std::max<std::size_t>(width - 1, 1);
+      const std::size_t columns = std::max<std::size_t>(width - 1, 1);
+      line_length = options.utf8 ? utf8_prefix_for_columns(view(pos, n), columns) : columns;
+      if (line_length == 0) line_length = next_utf8_char(view(0, length), pos).length;
       next = pos + line_length;
       return;
     }
@@ -109,25 +120,7 @@ struct Splitter {
       next = at_end ? skip_line_end(end) : end;
       return;
     }
-    if (text[end] == ' ') {
-      line_length = n;
-      next = end;
-      return;
-    }
-    // Blanks are single bytes, so the search back for one works on bytes.
-    std::size_t blank = n;
-    while (blank > 0 && text[pos + blank - 1] != ' ') --blank;
-    std::size_t word_end = blank > 0 ? blank - 1 : 0;
-    while (word_end > 0 && text[pos + word_end - 1] == ' ') --word_end;
-    if (word_end == 0) {
-      line_length = utf8_prefix_for_columns(view(pos, n), std::max<std::size_t>(width - 1, 1));
-      if (line_length == 0) line_length = next_utf8_char(all, pos).length;
-      next = pos + line_length;
-      return;
-    }
-    line_length = blank - 1;
-    next = pos + blank;
-    while (next < length && text[next] == ' ') ++next;
+    wrap_full_row(pos, n, width, line_length, next);
   }
 
   static bool starts_with(const unsigned char* line, std::size_t n, const char* prefix,
