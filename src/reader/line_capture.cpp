@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "reader/shown_text.h"
 #include "tui/prompts.h"
 #include "tui/shell_hooks.h"
 
@@ -64,6 +65,9 @@ bool take_line(TextPageView& view, std::string& out, std::size_t most) {
           if (view.utf8() && keep < out.size())
             while (keep > 0 && (static_cast<unsigned char>(out[keep]) & 0xC0) == 0x80) --keep;
           out.resize(keep);
+          // Taglines and addresses are kept in code page 437 files: a decoded line goes there
+          // in it when it can.
+          if (view.utf8()) utf8_as_cp437(out, out);
           taken = true;
         }
         done = true;

@@ -192,23 +192,30 @@ std::string rfc_field_from_text(Handle text, uint32_t offset, uint32_t block_len
   return reader.value(field);
 }
 
-ShownText text_for_reply(ShownText shown, int packet_kind) {
-  if (!shown.utf8 || is_rfc_kind(packet_kind)) return shown;
+bool utf8_as_cp437(std::string_view text, std::string& out) {
   std::string bytes;
-  bytes.reserve(shown.text.size());
-  const std::string_view text = shown.text;
+  bytes.reserve(text.size());
   for (std::size_t pos = 0; pos < text.size();) {
     const Utf8Char ch = next_utf8_char(text, pos);
     const int b = ch.code < 0x80 ? static_cast<int>(ch.code) : cp437_of_cell(ch.code);
     if (ch.code == 0 && text[pos] != '\0') {
-      bytes += text[pos];  // a soft line end kept as its byte
+      bytes += text[pos];  // a byte that is not UTF-8 (a soft line end) stays as it is
     } else if (b < 0) {
-      return shown;  // code page 437 cannot hold it: the writer gets UTF-8
+      return false;
     } else {
       bytes += static_cast<char>(b);
     }
     pos += ch.length;
   }
+  out = std::move(bytes);
+  return true;
+}
+
+ShownText text_for_reply(ShownText shown, int packet_kind) {
+  if (!shown.utf8 || is_rfc_kind(packet_kind)) return shown;
+  std::string bytes;
+  // what code page 437 cannot hold reaches the writer as UTF-8
+  if (!utf8_as_cp437(shown.text, bytes)) return shown;
   return {std::move(bytes), false};
 }
 

@@ -50,6 +50,10 @@ std::string shown_rfc_name(std::string_view raw_value);
 std::string rfc_field_from_text(Handle text, uint32_t offset, uint32_t block_length,
                                 const char* field);
 
+// UTF-8 text as code page 437, when code page 437 holds every character of it (bytes that are
+// not UTF-8 stay as they are); false, `out` untouched, when it does not.
+bool utf8_as_cp437(std::string_view text, std::string& out);
+
 // A shown text as the writer quotes it: a UTF-8 Bluewave or QWK text that code page 437 can
 // hold becomes code page 437 again, since the reply goes into a code page 437 packet.
 ShownText text_for_reply(ShownText shown, int packet_kind);
