@@ -125,6 +125,50 @@ void end_block(std::string& out, bool blank) {
     out += '\n';
 }
 
+// Text sent as format=flowed (most mail programs today): a line that ends in a blank goes on
+// in the next line of the same quote depth, so paragraphs are joined and the viewer wraps them
+// to the screen. Space-stuffing goes; "-- " stays the signature line. The text from `from` on.
+void unflow(std::string& s, std::size_t from, bool delsp) {
+  lf_line_ends_from(s, from);
+  const std::string text = s.substr(from);
+  s.resize(from);
+  bool open = false;  // the last line written goes on
+  std::size_t open_depth = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    std::size_t nl = text.find('\n', pos);
+    const bool ended = nl != std::string::npos;
+    if (!ended) nl = text.size();
+    std::string_view line(text.data() + pos, nl - pos);
+    pos = ended ? nl + 1 : nl;
+    std::size_t depth = 0;
+    while (depth < line.size() && line[depth] == '>') ++depth;
+    line.remove_prefix(depth);
+    if (!line.empty() && line[0] == ' ') line.remove_prefix(1);
+    const bool flowed = line != "-- " && !line.empty() && line.back() == ' ';
+    if (open && depth != open_depth) {
+      s += '\n';
+      open = false;
+    }
+    if (!open && depth > 0) {
+      s.append(depth, '>');
+      if (!line.empty()) s += ' ';
+    }
+    if (flowed && delsp) line.remove_suffix(1);
+    s.append(line);
+    open = flowed;
+    open_depth = depth;
+    if (!flowed && ended) s += '\n';
+  }
+  if (open) s += '\n';
+}
+
+bool is_flowed(const char* format) {
+  return format && equal_nocase(format, "flowed");
+}
+bool deletes_space(const char* delsp) {
+  return delsp && equal_nocase(delsp, "yes");
+}
+
 class BodyRenderer {
  public:
   explicit BodyRenderer(std::string& out) : out_(out) {}
@@ -157,7 +201,11 @@ class BodyRenderer {
     if (shown_as_text(object)) {
       const std::string bytes = decoded_content(part);
       end_block(out_, false);
+      const std::size_t from = out_.size();
       append_in_charset(out_, bytes, g_mime_object_get_content_type_parameter(object, "charset"));
+      if (is_flowed(g_mime_object_get_content_type_parameter(object, "format")))
+        unflow(out_, from,
+               deletes_space(g_mime_object_get_content_type_parameter(object, "delsp")));
       shown_ = true;
       return;
     }
@@ -264,6 +312,7 @@ class BodyRenderer {
 // A single text part is decoded without the parser: the common case stays cheap.
 bool decode_single_text(std::string_view body, const HeaderPass& pass, std::string& out) {
   std::string charset;
+  bool flowed = false, delsp = false;
   // A type without its "/" is no type: the message reads as plain text.
   if (pass.content_type.find('/') != std::string::npos) {
     GMimeContentType* type = g_mime_content_type_parse(parser_options(), pass.content_type.c_str());
@@ -271,7 +320,10 @@ bool decode_single_text(std::string_view body, const HeaderPass& pass, std::stri
     Owned<GMimeContentType> owned(type);
     if (!equal_nocase(g_mime_content_type_get_media_type(type), "text")) return false;
     if (const char* c = g_mime_content_type_get_parameter(type, "charset")) charset = c;
+    flowed = is_flowed(g_mime_content_type_get_parameter(type, "format"));
+    delsp = deletes_space(g_mime_content_type_get_parameter(type, "delsp"));
   }
+  const std::size_t from = out.size();
   const std::string encoding(trimmed(pass.transfer_encoding));
   if (encoding.empty() || equal_nocase(encoding, "7bit") || equal_nocase(encoding, "8bit") ||
       equal_nocase(encoding, "binary")) {
@@ -283,6 +335,7 @@ bool decode_single_text(std::string_view body, const HeaderPass& pass, std::stri
   } else {
     return false;
   }
+  if (flowed) unflow(out, from, delsp);
   return true;
 }
 
@@ -335,6 +388,10 @@ bool shown_as_it_stands(std::string_view message) {
       if (!equal_nocase(value, "7bit") && !equal_nocase(value, "8bit")) return false;
     } else if (equal_nocase(name, "Content-Type")) {
       if (value.size() < 10 || !equal_nocase(value.substr(0, 10), "text/plain")) return false;
+      std::string lower = value;
+      for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (lower.find("flowed") != std::string::npos) return false;
       const std::size_t charset = value.find("harset=");
       if (charset != std::string::npos) {
         std::string_view c = std::string_view(value).substr(charset + 7);

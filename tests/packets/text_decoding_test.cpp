@@ -135,6 +135,15 @@ TEST(TextDecoding, MessagesOfRealMail) {
             "Content-Type: application/pgp-signature; name=\"signature.asc\"\n\nsig\n--R--\n"),
        "Not delivered.\nStatus: 5.1.1\n\n[Attachment: signature.asc (application/pgp-signature, 3 "
        "bytes)]\n"},
+      {"format=flowed",
+       mime("Content-Type: text/plain; charset=utf-8; format=flowed\n",
+            "One para \nthat flows.\n>> Quoted \n>>flowed.\n> One \nTwo\n\n From here\n-- \nPat\n"),
+       "One para that flows.\n>> Quoted flowed.\n> One \nTwo\n\nFrom here\n-- \nPat\n"},
+      {"format=flowed with delsp in a part",
+       mime(mixed,
+            "--XY\nContent-Type: text/plain; format=flowed; delsp=yes\n\nZusammen \ngesetzt\n"
+            "--XY--\n"),
+       "Zusammengesetzt\n"},
       {"forwarded message",
        mime(mixed,
             "--XY\nContent-Type: text/plain\n\nBelow.\n--XY\nContent-Type: message/rfc822\n\n"
