@@ -210,9 +210,12 @@ void ReceivedViewer::reply(bool forward) {
   FolderMessageSource source;
   source.header = fti_record_from_bytes(std::span<const uint8_t>(folder_.record(), kFtiRecordSize));
   source.kind = message_kind();
-  const std::size_t body = std::min<std::size_t>(header_length(), entry_.text.size());
-  source.body = entry_.text.data() + body;
-  source.body_length = entry_.text.size() - body;
+  // the text shown is the text quoted or forwarded
+  const std::size_t body = std::min(shown_header_, shown_.text.size());
+  const ShownText quoted = text_for_reply({shown_.text.substr(body), shown_.utf8}, source.kind);
+  source.body = quoted.text.data();
+  source.body_length = quoted.text.size();
+  source.utf8 = quoted.utf8;
   source.rfc = &rfc_;
   source.area = reply_area(rfc_.value(rfc_field::kXTitle));
   const FolderCommands& commands = folder_commands();

@@ -127,9 +127,13 @@ TEST_F(ReceivedViewerTest, ShowsTheDecodedText) {
   config().show_kludges = 0;
   for (const int16_t on : {1, 0}) {
     config().Decode_Messages = on;
-    start_scripted_screen("<snap mail><Right><snap qwk><Esc>");
+    calls.clear();
+    start_scripted_screen("<snap mail>r<Right><snap qwk><Esc>");
     ReceivedViewer viewer(folder_);
     viewer.view(0);
+    // a reply quotes the text shown
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].body, on ? "Köln\n" : "K=C3=B6ln\n");
     const std::string mail = find_snapshot("mail")->text_at(6, 0, 10);
     const std::string qwk = find_snapshot("qwk")->text_at(6, 0, 10);
     EXPECT_EQ(mail, on ? "Köln      " : "K=C3=B6ln ");
