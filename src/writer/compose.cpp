@@ -367,7 +367,14 @@ bool prepare_reply(const ReplySource& source, const PrepareOptions& options) {
   u4ncpy(r.to, src.from, sizeof r.to);
   r.is_private = (src.flags & kFlagPrivate) ? 1 : 0;
   r.source_number = src.message_number;
-  set_text(r.subject, reply_subject(src.subject, cfg.is_re_4_reply != 0));
+  {
+    const std::string block_subject =
+        is_rfc_kind(kind) && source.headers ? source.headers->value(rfc_field::kSubject) : "";
+    const std::string subject =
+        answered_subject(std::string_view(src.subject, strnlen(src.subject, sizeof src.subject)),
+                         block_subject, kind);
+    set_text(r.subject, reply_subject(subject.c_str(), cfg.is_re_4_reply != 0));
+  }
 
   const bool has_text = source.text != nullptr;
   bool news = false;
