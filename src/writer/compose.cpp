@@ -364,12 +364,15 @@ bool prepare_reply(const ReplySource& source, const PrepareOptions& options) {
 
   ReplyRecord r;
   u4ncpy(r.from, list.header().login_name, sizeof r.from);
-  u4ncpy(r.to, src.from, sizeof r.to);
   r.is_private = (src.flags & kFlagPrivate) ? 1 : 0;
   r.source_number = src.message_number;
   {
-    const std::string block_subject =
-        is_rfc_kind(kind) && source.headers ? source.headers->value(rfc_field::kSubject) : "";
+    RfcHeaderReader* h = is_rfc_kind(kind) ? source.headers : nullptr;
+    const std::string block_from = h ? h->value(rfc_field::kFrom) : "";
+    const std::string name = answered_name(
+        std::string_view(src.from, strnlen(src.from, sizeof src.from)), block_from, kind);
+    u4ncpy(r.to, fit_reply_field(name, sizeof r.to).c_str(), sizeof r.to);
+    const std::string block_subject = h ? h->value(rfc_field::kSubject) : "";
     const std::string subject =
         answered_subject(std::string_view(src.subject, strnlen(src.subject, sizeof src.subject)),
                          block_subject, kind);

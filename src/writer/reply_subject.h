@@ -17,6 +17,16 @@ bool has_re_prefix(const char* subject);
 std::string answered_subject(std::string_view record_subject, std::string_view block_subject,
                              int packet_kind);
 
+// The name a reply to an Internet or SOUP message is addressed to while decoding is on: the
+// name of the header block's From value (`block_from`), decoded, else the record's decoded; in
+// code page 437 where it fits, as above. Other kinds, or decoding off: the record's as stored.
+std::string answered_name(std::string_view record_from, std::string_view block_from,
+                          int packet_kind);
+
+// Text cut to fit a field of `size` bytes with its terminating zero; a UTF-8 text is cut before
+// a character, not inside one.
+std::string fit_reply_field(std::string text, std::size_t size);
+
 // With add_re (the host's `is_re_4_reply`), "Re: " + subject unless it has the prefix; without
 // it, the subject unchanged. At most 71 bytes, so that it fits the 72-byte field; a UTF-8
 // subject is cut before a character, not inside one.

@@ -161,5 +161,23 @@ TEST(ReplySubject, AnsweredSubject) {
   config() = default_config_record();
 }
 
+// The name a reply is addressed to: the header block's From name decoded, code page 437 where
+// it fits, cut to the field before a character.
+TEST(ReplySubject, AnsweredName) {
+  config() = default_config_record();
+  const std::string from = "=?UTF-8?Q?J=C3=BCrgen_M=C3=BCller?= <jm@example.org>";
+  EXPECT_EQ(answered_name("=?UTF-8?Q?J=C3=BCrgen_M=C3=BC", from, kPacketInternet),
+            "J\x81rgen M\x81ller");
+  EXPECT_EQ(answered_name("=?UTF-8?Q?Zo=C3=AB?=", "", kPacketSoup), "Zo\x89");
+  EXPECT_EQ(answered_name("Pat", "", kPacketQwk), "Pat");
+  std::string cyrillic;
+  for (int i = 0; i < 20; ++i) cyrillic += "\xD0\x96";
+  EXPECT_EQ(fit_reply_field(cyrillic, 36), cyrillic.substr(0, 34));
+  EXPECT_EQ(fit_reply_field("short", 36), "short");
+  config().Decode_Messages = 0;
+  EXPECT_EQ(answered_name("=?UTF-8?Q?Zo=C3=AB?=", from, kPacketInternet), "=?UTF-8?Q?Zo=C3=AB?=");
+  config() = default_config_record();
+}
+
 }  // namespace
 }  // namespace kelpo
