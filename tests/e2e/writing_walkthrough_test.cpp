@@ -1,0 +1,55 @@
+// The writing side as a user meets it, through the real program: screens that once came out
+// wrong when the pieces were used together.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/scripted_session.h"
+
+namespace kelpo {
+namespace {
+
+namespace fs = std::filesystem;
+using test::KelpoHome;
+using test::Session;
+
+const std::string kLeave = "<Esc><Esc><Esc><Esc><Esc><Esc><Esc><Esc><Esc><Esc>";
+
+// A QWK host whose packet holds one message to the user, saved to the folder on opening.
+struct QwkHome {
+  KelpoHome home;
+  QwkHome() {
+    fs::create_directories(home.file("HOST"));
+    const Session made = test::run_program_for_test(
+        KELPO_PACKETGEN_BINARY,
+        {"--kind", "qwk", "--name", "QWKBBS", "--areas", "2", "--messages", "3", "--personal", "1",
+         "--out", home.file("download"), "--host-file", home.file("HOST/QWKBBS.QNF")},
+        {}, home.path(), 60);
+    EXPECT_EQ(made.status, 0) << made.err;
+    EXPECT_TRUE(home.set_setting("use_bookmark", "YES"));
+  }
+};
+
+// The deleted mark of the Mail-Received viewer sits on the status row next to the program's
+// name: killing shows "(Del)" with nothing of the name left beside it, reviving brings the
+// whole name back.
+TEST(WritingWalkthrough, FolderViewerDeletedMarkLeavesTheStatusRowWhole) {
+  QwkHome h;
+  const Session s = h.home.run(
+      "<Enter><Enter>n<Enter><Enter>l<Down><Down><Enter><Enter>"
+      "<snap viewer>k<snap killed>k<snap revived>" +
+          kLeave + kLeave,
+      {"/q"});
+  EXPECT_EQ(s.status, 0) << s.err << s.snap_names();
+  const std::string viewer = s.snap("viewer").row(24);
+  EXPECT_NE(viewer.find(" Kelpo-Mail "), std::string::npos) << viewer;
+  const std::string killed = s.snap("killed").row(24);
+  EXPECT_NE(killed.find("(Del)"), std::string::npos) << killed;
+  EXPECT_EQ(killed.find("elpo-Mail"), std::string::npos) << killed;
+  EXPECT_EQ(s.snap("revived").row(24), viewer);
+}
+
+}  // namespace
+}  // namespace kelpo
