@@ -51,5 +51,29 @@ TEST(WritingWalkthrough, FolderViewerDeletedMarkLeavesTheStatusRowWhole) {
   EXPECT_EQ(s.snap("revived").row(24), viewer);
 }
 
+// The address book opened with F9 from a reply's header form: each heading stands over the
+// column that holds its kind of address.
+TEST(WritingWalkthrough, AddressBookHeadingsStandOverTheirColumns) {
+  QwkHome h;
+  const Session s = h.home.run(
+      "<Enter><Enter>n<Enter><Enter>r<Enter>y<F9><snap book><Esc><Esc>" + kLeave + kLeave, {"/q"});
+  EXPECT_EQ(s.status, 0) << s.err << s.snap_names();
+  const auto& book = s.snap("book");
+  ASSERT_TRUE(book.contains("<< Address Book >>")) << book.text();
+  int heading = -1, entry = -1;
+  for (int r = 0; r < 25; ++r) {
+    if (book.row(r).find("FIDO address") != std::string::npos) heading = r;
+    if (book.row(r).find("Kelpo Sample") != std::string::npos) entry = r;
+  }
+  ASSERT_GE(heading, 0) << book.text();
+  ASSERT_GE(entry, 0) << book.text();
+  // Columns counted from the frame's left side, which both rows have.
+  const auto column = [&](int r, const char* text) {
+    return book.row(r).find(text) - book.row(r).find("\u2502");
+  };
+  EXPECT_EQ(column(heading, "FIDO address"), column(entry, "1:234/5")) << book.text();
+  EXPECT_EQ(column(heading, "Internet"), column(entry, "sample@")) << book.text();
+}
+
 }  // namespace
 }  // namespace kelpo
