@@ -75,5 +75,28 @@ TEST(WritingWalkthrough, AddressBookHeadingsStandOverTheirColumns) {
   EXPECT_EQ(column(heading, "Internet"), column(entry, "sample@")) << book.text();
 }
 
+// F1 in the outbox's reply viewer names the keys that viewer has: the text is edited after a
+// header change (there is no key of its own for it), and printing and the Mail-Sent folder are
+// there too.
+TEST(WritingWalkthrough, ReplyViewerHelpNamesItsOwnKeys) {
+  QwkHome h;
+  h.home.write("editor.sh", "#!/bin/sh\nprintf 'Typed\\r\\n' >> \"$1\"\n");
+  fs::permissions(h.home.file("editor.sh"), fs::perms::owner_all);
+  EXPECT_TRUE(h.home.set_setting("editor", "\"" + h.home.file("editor.sh") + "\""));
+  const Session s = h.home.run(
+      "<Enter><Enter>n<Enter><Enter>r<Enter>y<Enter><Enter><Enter><Enter>"
+      "l<Enter><Enter><snap reply><F1><snap help><Esc>" +
+          kLeave + kLeave,
+      {"/q"});
+  EXPECT_EQ(s.status, 0) << s.err << s.snap_names();
+  EXPECT_TRUE(s.snap("reply").contains("(Reply)")) << s.snap("reply").text();
+  const auto& help = s.snap("help");
+  EXPECT_TRUE(help.contains("Reading your message")) << help.text();
+  EXPECT_FALSE(help.contains("edit the text in your editor")) << help.text();
+  EXPECT_TRUE(help.contains("offers to open the text in your editor")) << help.text();
+  EXPECT_TRUE(help.contains("print it")) << help.text();
+  EXPECT_TRUE(help.contains("the Mail-Sent folder")) << help.text();
+}
+
 }  // namespace
 }  // namespace kelpo
