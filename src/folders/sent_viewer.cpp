@@ -45,9 +45,11 @@ bool SentViewer::load(uint32_t n) {
   if (rf_read(folder_, n) <= 0) return false;
   entry_ = load_entry(folder_, kSentViewTooLong, kSentViewLimit);
   // The folder keeps replies as RFC 822 messages of line-feed lines.
+  shown_ = shown_message_text(entry_.text, kPacketInternet);
   set_packet_kind(kPacketInternet);
   set_header_block(true);
-  set_text(entry_.text.data(), entry_.text.size(), 1);
+  set_utf8(shown_.utf8);
+  set_text(shown_.text.data(), shown_.text.size(), 1);
   return true;
 }
 

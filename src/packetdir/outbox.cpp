@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "packetdir/host_reply_packet.h"
-#include "packetdir/outbox_record.h"
 #include "platform/clock.h"
 #include "reader/area_config_list.h"
+#include "reader/shown_text.h"
 #include "settings/identity.h"
 #include "settings/program_files.h"
 #include "text/text_utils.h"
@@ -15,6 +15,7 @@
 #include "tui/saved_screen.h"
 #include "tui/shell_hooks.h"
 #include "writer/kept_text_file.h"
+#include "writer/stored_reply.h"
 
 namespace kelpo {
 
@@ -170,7 +171,11 @@ void Outbox::refresh_count(int current) {
 }
 
 bool Outbox::store(const ReplyRecord& record) {
-  if (!packet_.append_reply(outbox_stored_reply(record, kind()))) return false;
+  return store(stored_reply_of(record, kind()));
+}
+
+bool Outbox::store(const StoredReply& reply) {
+  if (!packet_.append_reply(reply)) return false;
   refresh_count(packet_.reply_count() - 1);
   return true;
 }
@@ -224,7 +229,7 @@ void Outbox::draw_row(int row, Attribute attr, int is_current) {
     std::string to = field(r.to, sizeof r.to);
     std::string area = field(r.area_tag, sizeof r.area_tag);
     if (rfc()) {
-      ReplyRecord record = outbox_reply_record(r, kind());
+      ReplyRecord record = reply_record_of(r, kind());
       if (record.newsgroups[0]) to = field(record.newsgroups, sizeof record.newsgroups);
       area = record.newsgroups[0] ? "news" : "mail";
     } else if (r.gateway) {
@@ -238,6 +243,13 @@ void Outbox::draw_row(int row, Attribute attr, int is_current) {
     put_at(text, 69, area, 10);
   }
   put_field(row, left(), text.c_str(), attr, window_width());
+  // Subjects taken from Internet mail may hold encoded words.
+  if (rfc() && decoding_on() && has_current() && packet_.read_reply(current(), r) &&
+      window_width() > 66) {
+    const std::string subject = field(r.subject, sizeof r.subject);
+    if (subject.find("=?") != std::string::npos)
+      write_utf8_field(row, left() + 46, shown_field(subject, kind()), attr, 20);
+  }
 }
 
 KeyHandling Outbox::handle_key(KeyCode key) {

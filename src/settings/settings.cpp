@@ -112,8 +112,15 @@ FidoAddress parse_fido(const char* text) {
     for (; *text >= '0' && *text <= '9'; ++text) n = n < 100000 ? n * 10 + (*text - '0') : n;
     return n;
   };
-  a.zone = number();
-  if (*text == ':') ++text, a.net = number();
+  // Without a zone ("net/node") the first number is the net, as the writer reads it.
+  const char* colon = std::strchr(text, ':');
+  const char* slash = std::strchr(text, '/');
+  if (!colon || (slash && slash < colon)) {
+    a.net = number();
+  } else {
+    a.zone = number();
+    if (*text == ':') ++text, a.net = number();
+  }
   if (*text == '/') ++text, a.node = number();
   if (*text == '.') ++text, a.point = number();
   return a;
@@ -253,6 +260,7 @@ void transfer_settings(IniFile& ini, ConfigRecord& r, SettingsDirection directio
   w.boolean("Tagline_HighBit", r.Tagline_HighBit, true);
   w.boolean("Tagline_Random", r.Tagline_Random, true);
   w.boolean("is_fido_2_internet", r.is_fido_2_internet, true);
+  w.boolean("Decode_Messages", r.Decode_Messages, true);
   w.boolean("List_Empty_Area", r.List_Empty_Area, true);
   w.boolean("Use_Del_As_Esc", r.Use_Del_As_Esc, true);
   w.boolean("is_re_4_reply", r.is_re_4_reply, true);
