@@ -20,7 +20,8 @@ TEST(ReplyTextNames, OnlyPlainNamesOfTheDirectoryAreRead) {
   std::filesystem::create_directories(dir.file("reply"));
   dir.write("reply/KP000001", "the reply\r\n");
   const std::string reply_dir = dir.file("reply");
-  const RfcIdentity identity{.address = "me@example.org", .name = "Me", .kind = kPacketQwk};
+  const RfcIdentity identity{
+      .address = "me@example.org", .name = "Me", .kind = kPacketQwk, .attaching = {}};
   struct Case {
     const char* name;
     bool read;
