@@ -1,7 +1,8 @@
 // Entering the largest area of a packet and ordering it by subject: the area's files opened,
 // its headers gathered into the message index and the subject order built (keys read from the
-// header file, then sorted). Baseline: reading the area's part of the header file once and
-// sorting the same keys in memory with std::sort.
+// header file, then sorted). Baseline: reading the area's part of the header file once,
+// preparing each key once (the reply prefix removed, a-z folded) and std::sort of the prepared
+// keys compared with memcmp.
 
 #include <algorithm>
 #include <cstdio>
@@ -67,11 +68,8 @@ int enter_and_order(LoadedPacket& p, const std::string& name) {
   return n;
 }
 
-int compare_subjects(const char* a, const char* b) {
-  return compare_nocase(subject_without_re(a), subject_without_re(b));
-}
-
-// Reads the area's headers in one piece and sorts their keys; returns the first key's byte.
+// Reads the area's headers in one piece and sorts their prepared keys; returns the first key's
+// byte.
 int read_and_sort(const std::string& fti, uint32_t offset, int count) {
   std::FILE* f = std::fopen(fti.c_str(), "rb");
   if (!f) return -1;
@@ -80,15 +78,18 @@ int read_and_sort(const std::string& fti, uint32_t offset, int count) {
   const std::size_t got = std::fread(headers.data(), 1, headers.size(), f);
   std::fclose(f);
   const std::size_t n = got / kFtiRecordSize;
-  std::vector<char> keys(n * (kKeySize + 1), 0);
-  std::vector<const char*> order(n);
+  std::vector<unsigned char> keys(n * kKeySize, 0);
+  std::vector<const unsigned char*> order(n);
   for (std::size_t i = 0; i < n; ++i) {
-    char* key = &keys[i * (kKeySize + 1)];
-    std::memcpy(key, &headers[i * kFtiRecordSize + kSubjectOffset], kKeySize);
+    char raw[kKeySize + 1] = {};
+    std::memcpy(raw, &headers[i * kFtiRecordSize + kSubjectOffset], kKeySize);
+    unsigned char* key = &keys[i * kKeySize];
+    nocase_key(subject_without_re(raw), kKeySize, key);
     order[i] = key;
   }
-  std::sort(order.begin(), order.end(),
-            [](const char* a, const char* b) { return compare_subjects(a, b) < 0; });
+  std::sort(order.begin(), order.end(), [](const unsigned char* a, const unsigned char* b) {
+    return std::memcmp(a, b, kKeySize) < 0;
+  });
   return n ? order[0][0] : 0;
 }
 
@@ -126,12 +127,16 @@ void register_area_order_benchmarks() {
       }
     });
     add_comparison("enter largest area by subject, " + label, "area/bw/" + label,
-                   "sort-keys/bw/" + label, set.largest_area == 50000 ? 2.0 : 0, set.largest_area,
-                   set.largest_area == 50000 ? 100 : 0);
+                   "sort-keys/bw/" + label, set.largest_area == 50000 ? 1.3 : 0, set.largest_area,
+                   set.largest_area >= 50000 ? 100 : 0);
   }
-  add_growth("area by subject, 50 -> 2,500 messages", "area/bw/1k", 50, "area/bw/50k", 2500, 1.3);
-  add_growth("area by subject, 2,500 -> 50,000 messages", "area/bw/50k", 2500, "area/bw/area50k",
-             50000, 1.3);
+  // n log n: from 1,000 to 65,535 (the most an area holds) that is an exponent of 1.11; 1.2
+  // leaves room for the caches a larger area no longer fits.
+  add_growth("area by subject, 50 -> 2,500 messages", "area/bw/1k", 50, "area/bw/50k", 2500, 1.2);
+  add_growth("area by subject, 2,500 -> 50,000 messages", "area/bw/50k", 2500, "area/bw/one50k",
+             50000, 1.2);
+  add_growth("area by subject, 1,000 -> 65,535 messages", "area/bw/one1k", 1000, "area/bw/one65k",
+             65535, 1.2);
 }
 
 }  // namespace kelpo::bench

@@ -188,7 +188,7 @@ void print_summary() {
     const double ratio = b->seconds > 0 ? w->seconds / b->seconds : 0;
     char target[40] = "";
     if (c.target > 0)
-      std::snprintf(target, sizeof target, "<=%.0fx %s", c.target,
+      std::snprintf(target, sizeof target, "<=%.2gx %s", c.target,
                     ratio <= c.target ? "met" : "MISSED");
     char per_message[40] = "";
     if (c.messages > 0) {
@@ -267,10 +267,9 @@ std::string work_copy(const std::string& packet_dir) {
 
 const std::vector<PacketSet>& packet_sets() {
   static const std::vector<PacketSet> sets = {
-      {"1k", 1000, 50},
-      {"10k", 10000, 500},
-      {"50k", 50000, 2500},
-      {"area50k", 50000, 50000},
+      {"1k", 1000, 50},         {"10k", 10000, 500},   {"50k", 50000, 2500},
+      {"200k", 200000, 10000},  {"one1k", 1000, 1000}, {"one50k", 50000, 50000},
+      {"one65k", 65535, 65535},  // an area counts its messages in 16 bits
   };
   return sets;
 }

@@ -31,12 +31,12 @@ std::string work_copy(const std::string& packet_dir);
 
 // The data sets, as tools/run-benchmarks.sh generates them.
 struct PacketSet {
-  const char* label;  // "1k", "10k", "50k", "area50k"
+  const char* label;  // "1k", "10k", "50k", "200k", "one1k", "one50k", "one65k"
   int messages;       // messages in the whole packet
   int largest_area;   // messages in its largest area
 };
 const std::vector<PacketSet>& packet_sets();
-// The directory of one set: "qwk-1k", "bluewave-area50k", ...
+// The directory of one set: "qwk-1k", "bluewave-one50k", ...
 std::string packet_dir(const char* kind, const PacketSet& set);
 // The base name the generator gave that set's files: "Q1K", "BAREA50K", ...
 std::string packet_name(const char* kind, const PacketSet& set);

@@ -89,7 +89,7 @@ void register_open_packet_benchmarks() {
     });
     add_comparison("open QWK, " + label + " (convert + load)", "open/qwk/" + label,
                    "read/qwk/" + label, set.messages == 50000 ? 2.0 : 0, set.messages,
-                   set.messages == 50000 ? 100 : 0);
+                   set.messages >= 50000 ? 100 : 0);
 
     add_baseline("read/bw/" + label, [set](benchmark::State& state) {
       const std::string dir = packet_dir("bluewave", set);
@@ -110,10 +110,13 @@ void register_open_packet_benchmarks() {
       }
     });
     add_comparison("open Bluewave, " + label + " (load + personal)", "open/bw/" + label,
-                   "read/bw/" + label, 0, set.messages, set.messages == 50000 ? 100 : 0);
+                   "read/bw/" + label, 0, set.messages, set.messages >= 50000 ? 100 : 0);
   }
-  add_growth("open QWK, 1k -> 50k messages", "open/qwk/1k", 1000, "open/qwk/50k", 50000, 1.3);
-  add_growth("open Bluewave, 1k -> 50k messages", "open/bw/1k", 1000, "open/bw/50k", 50000, 1.3);
+  // Linear: the exponent stays within 1.1.
+  add_growth("open QWK, 1k -> 50k messages", "open/qwk/1k", 1000, "open/qwk/50k", 50000, 1.1);
+  add_growth("open QWK, 1k -> 200k messages", "open/qwk/1k", 1000, "open/qwk/200k", 200000, 1.1);
+  add_growth("open Bluewave, 1k -> 50k messages", "open/bw/1k", 1000, "open/bw/50k", 50000, 1.1);
+  add_growth("open Bluewave, 1k -> 200k messages", "open/bw/1k", 1000, "open/bw/200k", 200000, 1.1);
 }
 
 }  // namespace kelpo::bench

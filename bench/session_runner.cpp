@@ -1,16 +1,26 @@
 // kelpo-bench-session: whole-process figures. Runs a program several times (standard input
 // from /dev/null, output to a log) and prints one line: the label, the median wall time, the
 // highest peak resident size of any run and the exit status of the last run. With --read it
-// times one sequential read of the files instead, in this process, for the baseline.
+// times one sequential read of the files instead, in this process, for the baseline. With
+// --empty DIR the plain files of DIR are removed before each run, untimed: an unpacker then
+// always writes into an empty directory, as the program's own unpacking does. With --mark FILE
+// (emptied before each run) the time until the program first writes FILE is kept too: a
+// scripted screen whose log is FILE writes it at its first snapshot, so a run can be timed up
+// to a screen of its own, however long the program then takes to end.
 //
 //   kelpo-bench-session --runs 5 --label open-qwk-50k [--log FILE] [--timeout S] -- kelpo /q
+//   kelpo-bench-session --runs 5 --label unpack --empty . -- kelpo-unpack Q50K.QWK
 //   kelpo-bench-session --runs 5 --label read-qwk-50k --read MESSAGES.DAT
 //
-// Output: "LABEL<TAB>SECONDS<TAB>PEAK_KB<TAB>STATUS"; peak and status are 0 for --read.
+// Output: "LABEL<TAB>SECONDS<TAB>PEAK_KB<TAB>STATUS", with "<TAB>MARK_SECONDS" after it for
+// --mark (the median of the runs); peak and status are 0 for --read.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,12 +44,28 @@ void on_alarm(int) {
 
 struct RunResult {
   double seconds = 0;
+  double mark_seconds = 0;  // until the mark file was first written; 0 when it never was
   long peak_kb = 0;
   int status = -1;  // exit status; -1 when killed
 };
 
-RunResult run_once(const std::vector<char*>& argv, const std::string& log, int timeout) {
+// Watches `path` (emptied first) for its first write; -1 when there is none to watch.
+int watch_mark(const std::string& path) {
+  if (path.empty()) return -1;
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd >= 0) close(fd);
+  const int watch = inotify_init1(IN_CLOEXEC);
+  if (watch >= 0 && inotify_add_watch(watch, path.c_str(), IN_MODIFY) < 0) {
+    close(watch);
+    return -1;
+  }
+  return watch;
+}
+
+RunResult run_once(const std::vector<char*>& argv, const std::string& log, int timeout,
+                   const std::string& mark) {
   RunResult r;
+  const int watch = watch_mark(mark);
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = fork();
   if (pid < 0) return r;
@@ -59,7 +86,31 @@ RunResult run_once(const std::vector<char*>& argv, const std::string& log, int t
   alarm(static_cast<unsigned>(timeout));
   int status = 0;
   rusage usage{};
-  while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+  bool ended = false;
+  if (watch >= 0) {
+    // Until the first write to the mark file, or the end of the child without one.
+    for (;;) {
+      pollfd event{watch, POLLIN, 0};
+      if (poll(&event, 1, 2) > 0) {
+        // A program that empties the file at its start writes it too: only bytes count.
+        char events[4096];
+        [[maybe_unused]] const ssize_t got = read(watch, events, sizeof events);
+        struct stat st {};
+        if (stat(mark.c_str(), &st) == 0 && st.st_size > 0) {
+          r.mark_seconds =
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+          break;
+        }
+      }
+      const pid_t done = wait4(pid, &status, WNOHANG, &usage);
+      if (done == pid || (done < 0 && errno != EINTR)) {
+        ended = true;
+        break;
+      }
+    }
+    close(watch);
+  }
+  while (!ended && wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
   }
   alarm(0);
   g_child = 0;
@@ -87,6 +138,12 @@ double read_once(const std::vector<std::string>& files) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+void empty_directory(const std::string& dir) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+    if (entry.is_regular_file(ec)) std::filesystem::remove(entry.path(), ec);
+}
+
 double median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -96,8 +153,8 @@ double median(std::vector<double> v) {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: kelpo-bench-session --runs N --label TEXT [--log FILE] [--timeout S] -- "
-               "PROGRAM [ARGS...]\n"
+               "usage: kelpo-bench-session --runs N --label TEXT [--log FILE] [--timeout S] "
+               "[--empty DIR] [--mark FILE] -- PROGRAM [ARGS...]\n"
                "       kelpo-bench-session --runs N --label TEXT --read FILE...\n");
   return 2;
 }
@@ -106,7 +163,7 @@ int usage() {
 
 int main(int argc, char** argv) {
   int runs = 5, timeout = 300;
-  std::string label = "run", log = "/dev/null";
+  std::string label = "run", log = "/dev/null", empty, mark;
   std::vector<std::string> read_files;
   std::vector<char*> command;
   bool reading = false;
@@ -120,6 +177,10 @@ int main(int argc, char** argv) {
       log = argv[++i];
     } else if (a == "--timeout" && i + 1 < argc) {
       timeout = std::max(1, std::atoi(argv[++i]));
+    } else if (a == "--mark" && i + 1 < argc) {
+      mark = argv[++i];
+    } else if (a == "--empty" && i + 1 < argc) {
+      empty = argv[++i];
     } else if (a == "--read") {
       reading = true;
       for (++i; i < argc; ++i) read_files.push_back(argv[i]);
@@ -135,7 +196,7 @@ int main(int argc, char** argv) {
   action.sa_handler = on_alarm;
   sigaction(SIGALRM, &action, nullptr);
 
-  std::vector<double> times;
+  std::vector<double> times, marks;
   long peak = 0;
   int status = 0;
   if (reading) {
@@ -144,12 +205,16 @@ int main(int argc, char** argv) {
   } else {
     command.push_back(nullptr);
     for (int i = 0; i < runs; ++i) {
-      const RunResult r = run_once(command, log, timeout);
+      if (!empty.empty()) empty_directory(empty);
+      const RunResult r = run_once(command, log, timeout, mark);
       times.push_back(r.seconds);
+      if (!mark.empty()) marks.push_back(r.mark_seconds);
       peak = std::max(peak, r.peak_kb);
       status = r.status;
     }
   }
-  std::printf("%s\t%.6f\t%ld\t%d\n", label.c_str(), median(times), peak, status);
+  std::printf("%s\t%.6f\t%ld\t%d", label.c_str(), median(times), peak, status);
+  if (!mark.empty()) std::printf("\t%.6f", median(marks));
+  std::printf("\n");
   return 0;
 }

@@ -12,6 +12,7 @@ needs=(
   "libgtest-dev:/usr/include/gtest/gtest.h"
   "libgmock-dev:/usr/include/gmock/gmock.h"
   "libbenchmark-dev:/usr/include/benchmark/benchmark.h"
+  "libarchive-dev:/usr/include/archive.h"
   "zip:zip"
   "unzip:unzip"
   "arj:arj"

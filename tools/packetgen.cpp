@@ -713,8 +713,10 @@ int main(int argc, char** argv) {
   if (o.areas < 1 || total_areas > (qwk ? 999 : 65535))
     return usage_error("--areas must leave between 1 and " + std::string(qwk ? "999" : "65535") +
                        " areas");
-  if (o.messages > 65535 || o.big_area > 65535)
-    return usage_error("an area holds at most 65535 messages");
+  // A Bluewave area counts its messages in 16 bits; a QWK conference has no such count.
+  const int most = qwk ? 1000000 : 65535;
+  if (o.messages > most || o.big_area > most)
+    return usage_error("an area holds at most " + std::to_string(most) + " messages");
   if (o.packet.empty()) o.packet = upper(o.name) + (qwk ? ".QWK" : ".MO1");
 
   const std::vector<Area> areas = build_areas(o);

@@ -3,13 +3,18 @@
 # scratch directory outside the repository) and runs every benchmark:
 #   - kelpo-bench: the in-process workloads (Google Benchmark), each beside its baseline;
 #   - kelpo-bench-session: the real program driven through the scripted screen, for the
-#     whole-process time and peak memory of opening a packet.
+#     whole-process time and peak memory of opening a zipped packet, set beside the default
+#     unpacker alone (kelpo-unpack, with unzip's time on the same archive) plus one read.
 # Each line gives the median of several runs, the baseline measured in the same run on the same
 # files, their ratio, the target and the peak memory.
 #
 # Environment: KELPO_BENCH_BUILD (build directory, default build-bench), KELPO_BENCH_DATA
 # (scratch directory, default $TMPDIR/kelpo-bench-data), KELPO_BENCH_RUNS (runs per figure,
-# default 5). Arguments are passed to kelpo-bench (for example --benchmark_filter=open/qwk).
+# default 5), KELPO_BENCH_PROGRAM (a build directory whose kelpo and tools/kelpo-setup the
+# whole-process figures run instead, e.g. an older build for figures from before a change),
+# KELPO_BENCH_UNZIP (an unpack command for the benchmark homes instead of the one set-up writes,
+# e.g. "HOME/kelpo-unzip"; HOME stands for the home). Arguments are passed to kelpo-bench (for
+# example --benchmark_filter=open/qwk).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -24,16 +29,20 @@ session_runs=$((2 * runs + 1))
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELPO_BENCH=ON -DKELPO_TESTS=OFF \
   -DKELPO_SANITIZE=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target kelpo kelpo-setup kelpo-packetgen kelpo-bench \
-  kelpo-bench-session
+cmake --build "$build" -j "$(nproc)" --target kelpo kelpo-setup kelpo-unpack kelpo-packetgen \
+  kelpo-bench kelpo-bench-session
 build=$(cd "$build" && pwd)
+program=$(cd "${KELPO_BENCH_PROGRAM:-$build}" && pwd)
 packetgen=$build/tools/kelpo-packetgen
 session=$build/bench/kelpo-bench-session
 
 # --- data: generated once; a change of the generator or of the sets below makes it anew ---
 
-sets="1k:50:20 10k:500:20 50k:2500:20 area50k:50000:1"  # label:messages per area:areas
-stamp="sets=$sets long=19000 text=200MiB generator=$(cksum <tools/packetgen.cpp | cut -d' ' -f1)"
+# label:messages per area:areas; the "one" sets hold a single area, for ordering (an area holds at most 65,535)
+sets="1k:50:20 10k:500:20 50k:2500:20 200k:10000:20 one1k:1000:1 one50k:50000:1 one65k:65535:1"
+# Everything --all makes but the new-files list, which opening shows before the area list.
+contents="--quotes --taglines --tear --origin --kludges --bulletins"
+stamp="sets=$sets contents=$contents long=19000 text=200MiB zipped generator=$(cksum <tools/packetgen.cpp | cut -d' ' -f1)"
 if [ "$(cat "$data/.stamp" 2>/dev/null)" != "$stamp" ]; then
   echo "Generating benchmark data in $data ..."
   rm -rf "$data"
@@ -45,7 +54,12 @@ if [ "$(cat "$data/.stamp" 2>/dev/null)" != "$stamp" ]; then
       letter=Q
       [ "$kind" = bluewave ] && letter=B
       "$packetgen" --kind "$kind" --name "$letter$upper" --out "$data/$kind-$label" --seed 7 \
-        --areas "$areas" --messages "$per_area" --all --no-zip >/dev/null
+        --areas "$areas" --messages "$per_area" $contents --no-zip >/dev/null
+      # Zipped as a mail door zips it (the generator's own zipping): what users get.
+      ext=QWK
+      [ "$kind" = bluewave ] && ext=MO1
+      mkdir -p "$data/zipped"
+      (cd "$data/$kind-$label" && zip -q -j -X "$data/zipped/$letter$upper.$ext" ./*)
     done
   done
   # One message of about 1 MB for the viewer.
@@ -69,46 +83,61 @@ echo "== In-process benchmarks (kelpo-bench, $runs runs each) =="
 
 # --- whole-process figures ---
 #
-# A program home per packet: the packet waits in the download directory and its host file in
-# HOST/. The home's ZIP unpacker links the files generated for the packet into the work
-# directory (bench/bench-unpack), so that unzipping is not timed, and its packer does nothing,
-# so that closing a packet whose status changed does not re-pack it. The message list is
-# ordered by subject. Three runs per packet, all leaving the program from the main menu:
+# A program home per packet, made by the set-up tool as a user's is: the zipped packet waits in
+# the download directory and its host file in HOST/; the home's unpack command is the one set-up
+# wrote (kelpo-unpack) unless KELPO_BENCH_UNZIP names another. Its packer does nothing, so that
+# closing a packet whose status changed does not re-pack it. The message list is ordered by
+# subject. Three runs per packet, all leaving the program from the main menu:
 #   start - the host entered and left: the program's time and size at start;
-#   open  - the packet opened (a QWK packet converted), its personal-mail question answered;
+#   open  - the packet unpacked and opened (a QWK packet converted), its personal-mail question
+#           answered, the area list shown;
 #   read  - the same, then the largest area entered (gathered and ordered by subject) and its
 #           first message viewed.
+# Baseline: the unpacker alone on the same archive into an empty directory, plus one sequential
+# read of every file it unpacked. unzip's time on the archive is shown beside the unpacker's.
 
 homes=$data/homes
-unpacked=$data/unpacked
-rm -rf "$homes" "$unpacked"
-mkdir -p "$homes" "$unpacked"
-export KELPO_BENCH_UNPACKED=$unpacked
+rm -rf "$homes"
+mkdir -p "$homes"
 
 start_script='<Enter><Esc><Esc><Esc><Esc><Esc>'
-open_script='<Enter><Enter>n<Esc><Esc><Esc><Esc><Esc><Esc><Esc>'
+open_script='<Enter><Enter>n<snap areas><Esc><Esc><Esc><Esc><Esc><Esc><Esc>'
 read_script='<Enter><Enter>n<Enter><Enter><snap viewer><Esc><Esc><Esc><Esc><Esc><Esc><Esc><Esc><Esc>'
 
-make_home() {  # home kind label name packet-file host-file areas
-  local home=$1 kind=$2 label=$3 name=$4 packet=$5 host_file=$6 areas=$7
-  "$build/tools/kelpo-setup" "$home" >/dev/null
+make_home() {  # home kind name packet-file host-file areas
+  local home=$1 kind=$2 name=$3 packet=$4 host_file=$5 areas=$6
+  "$program/tools/kelpo-setup" "$home" >/dev/null
   mkdir -p "$home/HOST" "$home/download"
-  sed -i -e "s|^UNZIP=.*|UNZIP=\"$root/bench/bench-unpack\"|" -e 's|^ZIP=.*|ZIP="true"|' \
-    -e 's|^message_list_order=.*|message_list_order=2|' "$home/kelpo.ini"
+  sed -i -e 's|^ZIP=.*|ZIP="true"|' -e 's|^message_list_order=.*|message_list_order=2|' \
+    "$home/kelpo.ini"
+  if [ -n "${KELPO_BENCH_UNZIP:-}" ]; then
+    sed -i -e "s|^UNZIP=.*|UNZIP=\"${KELPO_BENCH_UNZIP//HOME/$home}\"|" "$home/kelpo.ini"
+  fi
   "$packetgen" --kind "$kind" --name "$name" --out "$home/.host" --seed 7 --areas "$areas" \
     --messages 0 --all --no-zip --host-file "$home/HOST/$host_file" >/dev/null
   rm -rf "$home/.host"
-  # Any small ZIP archive: the unpacker only needs its name.
-  zip -q -j "$home/download/$packet" "$(ls -d "$data/$kind-$label"/* | head -n 1)"
-  ln -s "$data/$kind-$label" "$unpacked/$packet"
+  ln -s "$data/zipped/$packet" "$home/download/$packet"
 }
 
-run_session() {  # label home script kind-switch
-  local label=$1 home=$2 script=$3 switch=$4
-  printf '%s' "$script" >"$home/script.txt"
-  KELPO_HOME=$home KELPO_SCRIPT=$home/script.txt KELPO_SCREEN_LOG=/dev/null \
-    "$session" --runs "$session_runs" --label "$label" --log "$home/session.log" --timeout 300 \
-    -- "$build/kelpo" "$switch"
+# The unpack command the home's settings name (its first word).
+unpacker_of() {
+  sed -n 's/^UNZIP="\{0,1\}\([^" ]*\).*/\1/p' "$1/kelpo.ini" | head -n 1
+}
+
+# One run of the program; with a mark file its screen log goes there, and the time until its
+# first snapshot is kept too.
+run_session() {  # label home script kind-switch [mark-file]
+  local label=$1 home=$2 script=$3 switch=$4 mark=${5:-}
+  printf '%s' "$script" >"$home/script-$label.txt"
+  if [ -n "$mark" ]; then
+    KELPO_HOME=$home KELPO_SCRIPT=$home/script-$label.txt KELPO_SCREEN_LOG=$mark \
+      "$session" --runs 1 --label "$label" --log "$home/session.log" --timeout 300 \
+      --mark "$mark" -- "$program/kelpo" "$switch"
+  else
+    KELPO_HOME=$home KELPO_SCRIPT=$home/script-$label.txt KELPO_SCREEN_LOG=/dev/null \
+      "$session" --runs 1 --label "$label" --log "$home/session.log" --timeout 300 \
+      -- "$program/kelpo" "$switch"
+  fi
 }
 
 # One run with the screens logged: the read script must reach the first message of the area.
@@ -116,7 +145,7 @@ check_read_script() {  # home kind-switch largest-area
   local home=$1 switch=$2 largest=$3
   printf '%s' "$read_script" >"$home/check.txt"
   if ! KELPO_HOME=$home KELPO_SCRIPT=$home/check.txt KELPO_SCREEN_LOG=$home/check.log \
-    "$build/kelpo" "$switch" </dev/null >/dev/null 2>&1 ||
+    "$program/kelpo" "$switch" </dev/null >/dev/null 2>&1 ||
     ! grep -q "Msg#: 1 of $largest " "$home/check.log"; then
     echo "run-benchmarks: the key script did not reach the first message in $home" \
       "(screens in $home/check.log)" >&2
@@ -126,6 +155,7 @@ check_read_script() {  # home kind-switch largest-area
 
 echo
 echo "== Whole-process figures (the real kelpo through the scripted screen, median of $session_runs runs) =="
+echo "program: $program/kelpo"
 results=$data/session-results.txt
 : >"$results"
 for set in $sets; do
@@ -135,57 +165,91 @@ for set in $sets; do
   for kind in qwk bluewave; do
     if [ "$kind" = qwk ]; then
       name=Q$upper packet=Q$upper.QWK host=Q$upper.QNF switch=/q
-      files="$data/$kind-$label/MESSAGES.DAT"
     else
       name=B$upper packet=B$upper.MO1 host=B$upper.INF switch=/b
-      files="$data/$kind-$label/B$upper.INF $data/$kind-$label/B$upper.MIX"
     fi
     home=$homes/$kind-$label
-    make_home "$home" "$kind" "$label" "$name" "$packet" "$host" "$areas"
+    make_home "$home" "$kind" "$name" "$packet" "$host" "$areas"
     check_read_script "$home" "$switch" "$per_area" || continue
-    {
-      printf '%s\t%s\t%s\t' "$kind" "$label" "$messages"
-      run_session start "$home" "$start_script" "$switch" | tr '\n' '\t'
-      run_session open "$home" "$open_script" "$switch" | tr '\n' '\t'
-      run_session read "$home" "$read_script" "$switch" | tr '\n' '\t'
-      # shellcheck disable=SC2086
-      "$session" --runs "$session_runs" --label baseline --read $files | tr '\n' '\t'
-      # The unpacker's stand-in alone, to take the unpacking out of the opening.
-      mkdir -p "$home/.unpack"
-      (cd "$home/.unpack" && "$session" --runs "$session_runs" --label unpack -- \
-        "$root/bench/bench-unpack" "$home/download/$packet")
-      rm -rf "$home/.unpack"
-    } >>"$results"
+    unpacker=$(unpacker_of "$home")
+    # Each round runs every figure once, so that a machine busier at one time than another
+    # weighs on all of them alike; the medians over the rounds are kept.
+    rounds=$home/rounds.txt
+    : >"$rounds"
+    mkdir -p "$home/.unpack" "$home/.unzip"
+    for ((round = 0; round < session_runs; round++)); do
+      {
+        run_session start "$home" "$start_script" "$switch"
+        run_session open "$home" "$open_script" "$switch" "$home/open-screens.log"
+        run_session read "$home" "$read_script" "$switch"
+        # The baseline: the home's unpacker alone, as the program runs it (in the directory to
+        # fill, the archive named by its path), then one read of what it unpacked.
+        (cd "$home/.unpack" && "$session" --runs 1 --label unpack --empty . -- \
+          "$unpacker" "$home/download/$packet")
+        # shellcheck disable=SC2046
+        "$session" --runs 1 --label files --read $(ls -d "$home/.unpack"/*)
+        (cd "$home/.unzip" && "$session" --runs 1 --label unzip --empty . -- \
+          unzip -o -q "$home/download/$packet")
+      } >>"$rounds"
+    done
+    rm -rf "$home/.unpack" "$home/.unzip" "$home/works"
+    # One line: kind label messages, then label, median seconds, highest peak and last status
+    # of each figure in a fixed order, then the median time to the area list.
+    awk -F'\t' -v head="$kind\t$label\t$messages" '
+      function median(list, n,   i, j, t) {
+        for (i = 2; i <= n; i++)
+          for (j = i; j > 1 && list[j - 1] > list[j]; j--) {
+            t = list[j]; list[j] = list[j - 1]; list[j - 1] = t
+          }
+        return n % 2 ? list[(n + 1) / 2] : (list[n / 2] + list[n / 2 + 1]) / 2
+      }
+      {
+        n[$1]++; secs[$1, n[$1]] = $2
+        if ($3 > peak[$1]) peak[$1] = $3
+        status[$1] = $4
+        if ($1 == "open") marks[n[$1]] = $5
+      }
+      END {
+        line = head
+        split("start open read unpack files unzip", order, " ")
+        for (k = 1; k <= 6; k++) {
+          f = order[k]
+          delete list
+          for (i = 1; i <= n[f]; i++) list[i] = secs[f, i]
+          line = line "\t" f "\t" sprintf("%.6f", median(list, n[f])) "\t" peak[f] + 0 "\t" status[f] + 0
+        }
+        line = line "\t" sprintf("%.6f", median(marks, n["open"]))
+        print line
+      }' "$rounds" >>"$results"
   done
 done
 
-# Fields: kind label messages, then label seconds peak-KB status for start, open, read, the
-# baseline (a sequential read of the files opening looks at) and the unpacker's stand-in.
+# Fields: kind label messages, then label seconds peak-KB status for start (4-7), open (8-11),
+# read (12-15), the unpacker alone (16-19), the read of what it unpacked (20-23) and unzip
+# (24-27), then the time from start to the area list (28).
 awk -F'\t' '
   function ms(s) { return sprintf("%.1f ms", s * 1000) }
   BEGIN {
-    printf "%-24s %9s %9s %9s %9s %9s %7s %-11s %9s\n", "packet (messages)", "start", "open",
-           "read", "opening", "baseline", "ratio", "target", "area+view"
+    printf "%-26s %9s %9s %9s %9s %9s %9s %9s %7s %-14s %9s\n", "packet (messages)", "start",
+           "to areas", "whole", "unpacker", "unzip", "read", "baseline", "ratio", "target",
+           "area+view"
   }
   {
-    start = $5; open = $9; read = $13; base = $17; unpack = $21
-    opening = open - start - unpack; if (opening < 0) opening = 0
-    area = read - open; if (area < 0) area = 0
-    ratio = base > 0 ? opening / base : 0
-    ratio_text = sprintf("%6.2fx", ratio)
-    # Opening a Bluewave packet reads two small files: no ratio to speak of.
-    if ($1 != "qwk") ratio_text = "      -"
+    start = $5; whole = $9; read = $13; unpack = $17; files = $21; unzip = $25; open = $28
+    base = unpack + files
+    area = read - whole; if (area < 0) area = 0
+    ratio = base > 0 ? open / base : 0
     target = ""
-    if ($1 == "qwk" && $2 == "50k") target = sprintf("<=2x %s", ratio <= 2 ? "met" : "MISSED")
+    if (($2 == "50k" || $2 == "200k")) target = sprintf("<=1.15x %s", ratio <= 1.15 ? "met" : "MISSED")
     name = $1 " " $2 " (" $3 ")"
-    if ($7 != 0 || $11 != 0 || $15 != 0) name = name " [exit " $7 "/" $11 "/" $15 "]"
-    printf "%-24s %9s %9s %9s %9s %9s %7s %-11s %9s\n", name, ms(start), ms(open), ms(read),
-           ms(opening), ms(base), ratio_text, target, ms(area)
+    if ($7 != 0 || $11 != 0 || $15 != 0 || $19 != 0) name = name " [exit " $7 "/" $11 "/" $15 "/" $19 "]"
+    printf "%-26s %9s %9s %9s %9s %9s %9s %9s %6.2fx %-14s %9s\n", name, ms(start), ms(open),
+           ms(whole), ms(unpack), ms(unzip), ms(files), ms(base), ratio, target, ms(area)
   }' "$results"
 echo
 awk -F'\t' '
   BEGIN {
-    printf "%-24s %10s %10s %10s %10s %-12s\n", "packet (messages)", "start", "peak", "growth",
+    printf "%-26s %10s %10s %10s %10s %-12s\n", "packet (messages)", "start", "peak", "growth",
            "per msg", "target"
   }
   {
@@ -193,14 +257,16 @@ awk -F'\t' '
     growth = peak_kb - start_kb; if (growth < 0) growth = 0
     per = $3 > 0 ? growth * 1024 / $3 : 0
     target = ""
-    if ($3 == 50000) target = sprintf("<100 B %s", per < 100 ? "met" : "MISSED")
-    printf "%-24s %7d KB %7d KB %7d KB %8.0f B %-12s\n", $1 " " $2 " (" $3 ")", start_kb, peak_kb,
+    if ($3 == 200000) target = sprintf("<100 B %s", per < 100 ? "met" : "MISSED")
+    printf "%-26s %7d KB %7d KB %7d KB %8.0f B %-12s\n", $1 " " $2 " (" $3 ")", start_kb, peak_kb,
            growth, per, target
   }' "$results"
 cat <<'EOF2'
-Times: start, open and read are whole runs; opening = open - start - the unpacker's stand-in
-(linking the packet's files into the work directory, timed alone), area+view = read - open.
-Baseline: one sequential read of messages.dat (QWK) or of NAME.inf and NAME.mix (Bluewave, whose
-opening reads no more). Memory: the highest resident size of the open and read runs, its growth
-beyond the start run's, and that growth per message of the packet.
+Times: start, whole and read are whole runs of the program (whole: the packet unpacked and
+opened, then left and the program ended); to areas is the same run from its start to the area
+list; area+view = read - whole. Baseline: the home's unpacker alone on the packet into an empty
+directory (unzip's time on the same archive beside it) plus one sequential read of every file it
+unpacked; ratio = to areas / baseline. Every figure is the median of rounds that run each once.
+Memory: the highest resident size of the open and read runs, its growth beyond the start run's,
+and that growth per message of the packet.
 EOF2

@@ -7,6 +7,10 @@
 #ifndef KELPO_DATA_DIR
 #define KELPO_DATA_DIR "data"
 #endif
+// The unpacking tool built with the program.
+#ifndef KELPO_UNPACK_TOOL
+#define KELPO_UNPACK_TOOL "kelpo-unpack"
+#endif
 
 namespace kelpo {
 
@@ -15,7 +19,12 @@ namespace {
 // The Debian archivers take other command lines than the DOS ones the program builds, so
 // every archiver is reached through a small adapter script of ours (see data/archivers/).
 // PAK and UC2 have no free archiver at all and stay undefined: the program then says so.
+// The kinds libarchive reads (ZIP, LZH, RAR) are unpacked by our own tool on it, which
+// decompresses at zlib's speed where unzip has its own slower inflate; the LZH and RAR keys
+// serve packing too, which the tool refuses as the adapters do, there being no free packer.
+// The unpacking adapters stay installed for users who name them.
 constexpr const char* kAdapterLibrary = "kelpo-archive.sh";
+constexpr const char* kUnpackTool = "kelpo-unpack";
 constexpr const char* kAdapters[] = {"kelpo-zip", "kelpo-unzip", "kelpo-arc",
                                      "kelpo-arj", "kelpo-lzh",   "kelpo-rar"};
 
@@ -26,13 +35,13 @@ std::vector<std::pair<std::string, std::string>> default_archiver_settings(
   return {
       {"default", "0"},
       {"ZIP", home + "kelpo-zip"},
-      {"UNZIP", home + "kelpo-unzip"},
+      {"UNZIP", home + kUnpackTool},
       {"ARC", home + "kelpo-arc"},
-      {"LZH", home + "kelpo-lzh"},
+      {"LZH", home + kUnpackTool},
       {"PAK", ""},
       {"ARJ", home + "kelpo-arj"},
       {"UC2", ""},
-      {"RAR", home + "kelpo-rar"},
+      {"RAR", home + kUnpackTool},
   };
 }
 
@@ -46,6 +55,8 @@ bool install_archiver_adapters(const std::string& home) {
   };
   install(kAdapterLibrary);
   for (const char* name : kAdapters) install(name);
+  const std::string tool = home + kUnpackTool;
+  ok = file_copy(KELPO_UNPACK_TOOL, tool.c_str()) >= 0 && make_executable(tool) && ok;
   return ok;
 }
 

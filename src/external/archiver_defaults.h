@@ -10,7 +10,8 @@ namespace kelpo {
 // [archiver] keys and values for a default kelpo.ini in `home` (which ends in '/').
 std::vector<std::pair<std::string, std::string>> default_archiver_settings(const std::string& home);
 
-// Copies the adapter scripts into `home`; true on success. Existing scripts are refreshed.
+// Copies the adapter scripts and the unpacking tool into `home`; true on success. Existing
+// copies are refreshed.
 bool install_archiver_adapters(const std::string& home);
 
 }  // namespace kelpo

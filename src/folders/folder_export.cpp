@@ -6,8 +6,7 @@
 #include "settings/program_files.h"
 #include "storage/file_layer.h"
 #include "text/text_utils.h"
-#include "tui/file_picker.h"
-#include "tui/prompts.h"
+#include "tui/file_prompt.h"
 
 namespace kelpo {
 
@@ -30,42 +29,21 @@ void starting_name(char* name) {
   }
 }
 
-bool write_all(Handle h, const std::string& text) {
-  const int n = static_cast<int>(text.size());
-  return n == 0 || file_write(h, text.data(), n) == n;
-}
-
 }  // namespace
 
 bool write_folder_message(const std::string& text) {
   char name[kNameSize + 1] = {};
   starting_name(name);
-  for (;;) {
-    if (ask_file_name(name, sizeof name, 1) != key::kEnter) return false;
-    trim_both(name, name);
-    if (!name[0]) return false;
-    bool replace = false;
-    if (file_exists(name, 0)) {
-      const KeyCode answer =
-          ask_choice("File already exists, [Enter] to Append, O)verwrite", nullptr, kAlertAttr);
-      if (answer == key::kEsc) continue;
-      replace = answer == 'O' || answer == 'o';
-    }
-    bool ok;
-    if (replace) {
-      // The old file stays whole until the new one is complete.
-      ok = file_replace_with(name, text.data(), static_cast<int>(text.size()));
-    } else {
-      File out = file_exists(name, 0) ? File::open(name, kOpenReadWrite) : File::create(name, 0);
-      ok = out && file_seek(out.get(), 0, 2) >= 0 && write_all(out.get(), text);
-    }
-    if (!ok) {
-      show_message((std::string("Error in opening file ") + name).c_str());
-      return false;
-    }
-    u4ncpy(last_name, name, sizeof last_name);
-    return true;
-  }
+  FilePromptOptions options;
+  options.start = name;
+  // The current directory is the work directory, which is wiped: a bare name means the
+  // user's own directory.
+  options.relative_to = start_dir();
+  const std::string path = write_with_file_prompt(
+      options, [&text](Handle h) { return write_bytes(h, text.data(), text.size()); });
+  if (path.empty()) return false;
+  u4ncpy(last_name, path.c_str(), sizeof last_name);
+  return true;
 }
 
 }  // namespace kelpo

@@ -18,6 +18,7 @@
 #include "storage/file_layer.h"
 #include "text/text_utils.h"
 #include "tui/file_picker.h"
+#include "tui/file_prompt.h"
 #include "tui/prompts.h"
 #include "tui/saved_screen.h"
 #include "tui/shell_hooks.h"
@@ -397,35 +398,13 @@ void ReplyViewer::write_to_file() {
   const ConfigRecord& c = config();
   // A set default is taken afresh each time, so the prompt always starts from it.
   if (!is_blank(c.Outgoing_Export_File)) last_written = c.Outgoing_Export_File;
-  std::string name = last_written.empty() ? path_in(start_dir(), "*.*") : last_written;
-  for (;;) {
-    char buffer[kPathBufferSize];
-    u4ncpy(buffer, name.c_str(), sizeof buffer);
-    if (ask_file_name(buffer, sizeof buffer, 1) != key::kEnter) return;
-    trim_both(buffer, nullptr);
-    if (!*buffer) return;
-    name = buffer;
-    bool append = false;
-    if (file_exists(name.c_str(), 0)) {
-      const KeyCode k = ask_key(prompt_row(), "File already exists, [Enter] to Append, O)verwrite",
-                                "", kAlertAttr);
-      if (k == key::kEsc) continue;
-      append = k != 'O';
-    }
-    File f = append ? File::open(name.c_str(), kOpenReadWrite) : File::create(name.c_str(), 0);
-    if (!f) {
-      show_message(("Error in opening file " + name).c_str());
-      return;
-    }
-    const std::string text = printed();
-    if (append) file_seek(f.get(), 0, 2);
-    if (file_write(f.get(), text.data(), static_cast<int>(text.size())) !=
-            static_cast<int>(text.size()) ||
-        !f.close())
-      show_message(("Error in writing file " + name).c_str());
-    last_written = name;
-    return;
-  }
+  FilePromptOptions options;
+  options.start = last_written.empty() ? path_in(start_dir(), "*.*") : last_written;
+  options.relative_to = start_dir();
+  const std::string text = printed();
+  const std::string path = write_with_file_prompt(
+      options, [&text](Handle h) { return write_bytes(h, text.data(), text.size()); });
+  if (!path.empty()) last_written = path;
 }
 
 void ReplyViewer::save_to_sent_folder() {

@@ -2,23 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "packets/bluewave_repair.h"
 #include "text/text_utils.h"
 
 namespace kelpo {
-
-namespace {
-
-bool same_ignoring_case(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
-    if (to_upper_char(x) != to_upper_char(y)) return false;
-    if (!x) return true;
-  }
-}
-
-}  // namespace
 
 InfHeader converted_inf_header(uint8_t longest_from_to, uint8_t longest_subject) {
   InfHeader h;
@@ -126,9 +115,30 @@ int read_fti_record(Handle h, int32_t offset, FtiRecord& fti) {
   return 1;
 }
 
+namespace {
+
+// A text field of the header record in its raw bytes, which ends at its first NUL or after
+// width - 1 bytes as the record's texts read, against a name, ignoring case.
+bool field_is_name(const uint8_t* field, int width, const char* name) {
+  for (int i = 0;; ++i) {
+    const unsigned char x = i < width - 1 ? field[i] : 0;
+    const unsigned char y = static_cast<unsigned char>(name[i]);
+    if (to_upper_char(x) != to_upper_char(y)) return false;
+    if (!x) return true;
+  }
+}
+
+constexpr int64_t kMarkReadBlock = 1 << 20;
+
+}  // namespace
+
 int mark_personal_messages(Handle fti, const InfHeader& header, std::span<const MixRecord> areas,
                            std::span<uint8_t> xti_table) {
+  // Only the "to" field is looked at, straight in the header records read in large blocks.
+  constexpr FieldSpan kTo = field_of(&FtiRecord::to);
   const int64_t stride = std::max<int64_t>(header.fti_record_length, kFtiRecordSize);
+  const int64_t per_block = std::max<int64_t>(kMarkReadBlock / stride, 1);
+  std::vector<uint8_t> block;
   long wanted = 0;
   for (const MixRecord& area : areas) wanted += area.personal_messages;
   long marked = 0;
@@ -136,19 +146,31 @@ int mark_personal_messages(Handle fti, const InfHeader& header, std::span<const 
     if (marked >= wanted) break;
     if (area.personal_messages == 0) continue;
     long matches = 0;
-    for (long i = 0; i < area.total_messages && matches <= area.personal_messages; ++i) {
-      const int64_t offset = static_cast<int64_t>(area.fti_offset) + i * stride;
-      FtiRecord record;
-      if (offset > INT32_MAX || !read_fti_record(fti, static_cast<int32_t>(offset), record)) break;
-      if (!same_ignoring_case(record.to, header.login_name)) continue;
-      ++matches;
-      // A damaged MIX offset may point past the table; such a header has no status bytes.
-      const int64_t slot = offset / stride * kXtiRecordSize;
-      if (slot + kXtiRecordSize <= static_cast<int64_t>(xti_table.size())) {
-        xti_table[static_cast<std::size_t>(slot)] |= kXtiPersonal;
-        ++marked;
-        if (marked >= wanted) break;
+    bool area_done = false;
+    for (long first = 0; first < area.total_messages && !area_done; first += per_block) {
+      const int64_t start = static_cast<int64_t>(area.fti_offset) + first * stride;
+      // Positions are 31-bit: headers beyond them cannot be read, as a damaged file's.
+      const int64_t records = std::min(
+          {per_block, area.total_messages - int64_t{first}, (int64_t{INT32_MAX} - start) / stride});
+      if (records <= 0 || file_seek(fti, static_cast<int32_t>(start), 0) != start) break;
+      block.resize(static_cast<std::size_t>(records * stride));
+      const int got = file_read(fti, block.data(), static_cast<int>(block.size()));
+      const int64_t whole = got > 0 ? got / stride : 0;
+      // A header that cannot be read whole ends the area, as a damaged file does.
+      if (whole < records) area_done = true;
+      for (int64_t r = 0; r < whole && matches <= area.personal_messages; ++r) {
+        const uint8_t* to = block.data() + r * stride + kTo.offset;
+        if (!field_is_name(to, kTo.width, header.login_name)) continue;
+        ++matches;
+        // A damaged MIX offset may point past the table; such a header has no status bytes.
+        const int64_t slot = (start + r * stride) / stride * kXtiRecordSize;
+        if (slot + kXtiRecordSize <= static_cast<int64_t>(xti_table.size())) {
+          xti_table[static_cast<std::size_t>(slot)] |= kXtiPersonal;
+          ++marked;
+          if (marked >= wanted) break;
+        }
       }
+      if (matches > area.personal_messages || marked >= wanted) area_done = true;
     }
   }
   return static_cast<int>(marked);

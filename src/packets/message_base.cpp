@@ -272,16 +272,18 @@ void close_area(MessageBase& base) {
   if (base.xti_file_) {
     const Handle xti = base.xti_file_.get();
     const int size = static_cast<int>(base.xti_table_.size());
-    if (!base.xti_changed_) {
-      std::vector<uint8_t> on_disk(static_cast<std::size_t>(size));
-      file_seek(xti, 0, 0);
-      const int got = size > 0 ? file_read(xti, on_disk.data(), size) : 0;
-      if (got < size || on_disk != base.xti_table_) base.xti_changed_ = true;
-    }
+    std::vector<uint8_t> on_disk(static_cast<std::size_t>(size) + 1);
+    file_seek(xti, 0, 0);
+    // One byte more than the table: a longer file on disk differs too.
+    const int got = file_read(xti, on_disk.data(), size + 1);
+    on_disk.resize(static_cast<std::size_t>(std::max(got, 0)));
+    const bool same = on_disk == base.xti_table_;
+    if (!same) base.xti_changed_ = true;
     base.xti_file_.close();
     // The status goes back as a whole new file: a crash while it is written leaves the old
-    // status, never a part of the new one.
-    file_replace_with(base.xti_path_.c_str(), base.xti_table_.data(), size);
+    // status, never a part of the new one. A status read and left as it was is not written
+    // again: leaving an area costs no file replaced.
+    if (!same) file_replace_with(base.xti_path_.c_str(), base.xti_table_.data(), size);
   }
   base.xti_table_.clear();
   base.open_entry_ = nullptr;

@@ -20,11 +20,17 @@ namespace kelpo {
 
 namespace {
 
-// The header's total is a 16-bit count, and so is every count the reader keeps of one packet.
-constexpr int32_t kMaxMessages = 65535;
-// Areas are counted in 16 bits too; the personal area "#" takes one of them.
+// The header's total is a 16-bit count: a larger one cannot be kept and reads as no limit.
+constexpr int32_t kMaxTotal = 65535;
+// A MIX record counts its messages in 16 bits: a longer run of one conference goes on in the
+// next record, as Bluewave packets hold such an area.
+constexpr int32_t kMaxRunMessages = 65535;
+// Areas are counted in 16 bits; the personal area "#" takes one of them.
 constexpr int32_t kMaxConferences = 65534;
 constexpr std::size_t kFtiWriteBlock = 64 * 1024;
+// Positions in messages.dat are read as 31-bit numbers: the message headers address 2 GB.
+constexpr int64_t kMaxPosition = INT32_MAX;
+constexpr int kHeaderReadBlock = 1 << 20;
 
 // The next line, or false at the end of the file (a last line without its line end counts).
 bool next_line(Handle h, char* buffer) {
@@ -63,7 +69,8 @@ void qwk_notice_box(const char* message) {
 }
 
 const char* qwk_too_many_messages_text() {
-  return "This packet holds more messages than can be read;only the first 65535 are shown";
+  return "This packet's messages.dat is larger than 2 GB, more than the message headers can "
+         "address;only the messages in its first 2 GB are shown";
 }
 
 const char* qwk_too_many_conferences_text() {
@@ -103,10 +110,11 @@ int32_t convert_control_dat(const char* control_path, const char* inf_path,
         u4ncpy(header.login_name, line, sizeof header.login_name);
         trim_right(header.login_name, nullptr);
         break;
-      case 10:
-        header.total_messages =
-            static_cast<uint16_t>(std::clamp<int32_t>(text_to_number(line), 0, kMaxMessages));
+      case 10: {
+        const int32_t total = text_to_number(line);
+        header.total_messages = static_cast<uint16_t>(total > kMaxTotal ? 0 : std::max(total, 0));
         break;
+      }
       default:
         break;
     }
@@ -149,6 +157,40 @@ int32_t convert_control_dat(const char* control_path, const char* inf_path,
   return written;
 }
 
+namespace {
+
+// messages.dat read forward in large blocks: a header is taken where it lies in the block, and
+// skipping a text moves on within it, reading again only past the block's end.
+class HeaderBlocks {
+ public:
+  explicit HeaderBlocks(Handle h) : h_(h), buffer_(kHeaderReadBlock) {}
+
+  // The header block at `offset`; nullptr when the file ends before it.
+  const uint8_t* at(int64_t offset) {
+    if (offset >= start_ && offset + kQwkBlockSize <= end_) return &buffer_[offset - start_];
+    if (offset + kQwkBlockSize > kMaxPosition ||
+        file_seek(h_, static_cast<int32_t>(offset), 0) != offset)
+      return nullptr;
+    const int got = file_read(h_, buffer_.data(), kHeaderReadBlock);
+    if (got < kQwkBlockSize) return nullptr;
+    start_ = offset;
+    end_ = offset + got;
+    return buffer_.data();
+  }
+
+ private:
+  Handle h_;
+  std::vector<uint8_t> buffer_;
+  int64_t start_ = 0, end_ = 0;
+};
+
+bool only_blanks(const char* text) {
+  while (*text == ' ') ++text;
+  return *text == 0;
+}
+
+}  // namespace
+
 int index_messages_dat(const char* messages_path, const char* base_name, const InfHeader& header,
                        const std::function<void()>& progress, const QwkNotice& notice,
                        const ConfigRecord* settings) {
@@ -163,18 +205,15 @@ int index_messages_dat(const char* messages_path, const char* base_name, const I
   File mix = File::create((base + ".mix").c_str(), 0);
   if (!mix) return 0;
 
-  const int64_t in_length = file_length(in.get());
+  // A file too long for a 31-bit length goes on at least to the last position read.
+  const int32_t length = file_length(in.get());
+  const int64_t in_length = length >= 0 ? length : kMaxPosition;
   const int32_t limit = header.total_messages;
-  std::array<uint8_t, kQwkBlockSize> block{};
-  QwkHeader head;
-  auto read_block = [&] {
-    if (file_read(in.get(), block.data(), kQwkBlockSize) != kQwkBlockSize) return false;
-    head = qwk_header_from_bytes(block.data());
-    return true;
-  };
-  bool have = file_seek(in.get(), kQwkBlockSize, 0) == kQwkBlockSize && read_block();
+  HeaderBlocks blocks(in.get());
+  int64_t at = kQwkBlockSize;  // past the packet's banner
+  const uint8_t* block = blocks.at(at);
 
-  int32_t indexed = 0;
+  int64_t indexed = 0;
   uint32_t fti_written = 0;
   bool writes_ok = true;
   // Headers go out in blocks: one write per header would cost a system call each.
@@ -187,54 +226,58 @@ int index_messages_dat(const char* messages_path, const char* base_name, const I
     pending.clear();
   };
   bool stop = false;
-  while (have && !stop) {
+  QwkHeader head;
+  if (block) head = qwk_header_from_bytes(block);
+  while (block && !stop) {
     const uint16_t conference = head.conference;
     MixRecord run;
     run.fti_offset = fti_written;
-    while (have && head.conference == conference) {
+    while (block && head.conference == conference && run.total_messages < kMaxRunMessages) {
       if (limit != 0 && indexed > limit) {
         stop = true;
         break;
       }
-      QwkFields fields = qwk_fields_of(head);
-      if (!fields.from[0] && !fields.to[0] && !fields.subject[0]) {
-        stop = true;
-        break;
-      }
-      if (indexed == kMaxMessages) {
-        if (notice) notice(qwk_too_many_messages_text());
+      // Each field once: the names lose their trailing blanks in place and are capitalised
+      // straight into the record.
+      trim_right(head.from, nullptr);
+      trim_right(head.to, nullptr);
+      if (!head.from[0] && !head.to[0] && only_blanks(head.subject)) {
         stop = true;
         break;
       }
       FtiRecord record;
-      proper_case(fields.from, nullptr);
-      proper_case(fields.to, nullptr);
-      u4ncpy(record.from, fields.from, sizeof record.from);
-      u4ncpy(record.to, fields.to, sizeof record.to);
+      proper_case(head.from, record.from);
+      proper_case(head.to, record.to);
       u4ncpy(record.subject, head.subject, sizeof record.subject);
       qwk_fti_date(head, record.date, sizeof record.date);
       record.message_number = static_cast<uint16_t>(qwk_number(head.number));
-      const int64_t text_offset = file_tell(in.get());
-      const int64_t blocks = std::max<int32_t>(qwk_number(head.blocks), 1);
-      const int64_t text_length = (blocks - 1) * kQwkBlockSize;
+      const int64_t text_offset = at + kQwkBlockSize;
+      const int64_t blocks_field = std::max<int32_t>(qwk_number(head.blocks), 1);
+      const int64_t text_length = (blocks_field - 1) * kQwkBlockSize;
       record.text_offset = static_cast<uint32_t>(text_offset);
       // A damaged block count must not send the viewer past the end of the file.
       record.text_length =
           static_cast<uint32_t>(std::clamp<int64_t>(in_length - text_offset, 0, text_length));
       record.flags = head.status == '*' ? kFtiPrivate : 0;
       record.origin_net = conference;
-      const std::size_t at = pending.size();
-      pending.resize(at + kFtiRecordSize);
+      const std::size_t put = pending.size();
+      pending.resize(put + kFtiRecordSize);
       fti_record_to_bytes(record,
-                          std::span<uint8_t, kFtiRecordSize>(pending.data() + at, kFtiRecordSize));
+                          std::span<uint8_t, kFtiRecordSize>(pending.data() + put, kFtiRecordSize));
       if (pending.size() + kFtiRecordSize > kFtiWriteBlock) flush_pending();
       fti_written += kFtiRecordSize;
       ++indexed;
       ++run.total_messages;
       if (is_personal(aliases, header, record.to)) ++run.personal_messages;
-      const int64_t next = text_offset + text_length;
-      have = next <= INT32_MAX && file_seek(in.get(), static_cast<int32_t>(next), 0) == next &&
-             read_block();
+      at = text_offset + text_length;
+      if (at + kQwkBlockSize > kMaxPosition && at < in_length) {
+        // More follows than positions can reach: said once, and the rest is left out.
+        if (notice) notice(qwk_too_many_messages_text());
+        block = nullptr;
+      } else {
+        block = blocks.at(at);
+        if (block) head = qwk_header_from_bytes(block);
+      }
       if (progress) progress();
     }
     if (run.total_messages > 0) {

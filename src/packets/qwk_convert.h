@@ -21,8 +21,8 @@ inline constexpr int kQwkLineEnd = 227;
 using QwkNotice = std::function<void(const char* message)>;
 void qwk_notice_box(const char* message);
 
-// Text shown when messages.dat holds more messages than NAME.fti can number.
-const char* qwk_too_many_messages_text();     // the first 65535 are kept
+// Text shown when messages.dat goes on past the 2 GB its message headers can address.
+const char* qwk_too_many_messages_text();     // the messages of the first 2 GB are kept
 const char* qwk_too_many_conferences_text();  // the first 65534 conferences are kept
 
 // control.dat (path) into NAME.inf (path): the header, the area "#" for personal mail and one
@@ -32,10 +32,11 @@ int32_t convert_control_dat(const char* control_path, const char* inf_path,
                             const QwkNotice& notice = qwk_notice_box);
 
 // messages.dat into base_name + ".fti" and base_name + ".mix", one MIX record per run of
-// messages of one conference. `header` is the NAME.inf header just written (its total message
-// count limits the indexing; its login name finds personal mail with is_personal, and so do the
-// aliases of `settings` when given). `progress` is called once per message. Returns 1 on
-// success (also with no messages), 0 on failure.
+// messages of one conference; a run of more than 65535 goes on in the next record. `header` is
+// the NAME.inf header just written (its total message count limits the indexing; its login name
+// finds personal mail with is_personal, and so do the aliases of `settings` when given).
+// `progress` is called once per message. Returns 1 on success (also with no messages), 0 on
+// failure.
 int index_messages_dat(const char* messages_path, const char* base_name, const InfHeader& header,
                        const std::function<void()>& progress = {},
                        const QwkNotice& notice = qwk_notice_box,

@@ -21,7 +21,7 @@ struct RfcIdentity {
   std::string name;               // `name`
   int kind = 0;                   // the PacketType of the host
   // Told "Attaching NAME to message, wait..." while a file is attached; may be empty.
-  std::function<void(const char*)> attaching;
+  std::function<void(const char*)> attaching = {};
 };
 RfcIdentity rfc_identity(const ConfigRecord& c);
 

@@ -55,25 +55,9 @@ bool take_line(TextPageView& view, std::string& out, std::size_t most) {
   status_line(kSelectStatus, 0x70);
   bool taken = false;
   for (bool done = false; !done;) {
-    switch (read_key()) {
-      case key::kUp:
-        view.line_up();
-        break;
-      case key::kDown:
-        view.line_down();
-        break;
-      case key::kPgUp:
-        view.page_up();
-        break;
-      case key::kPgDn:
-        view.page_down();
-        break;
-      case key::kHome:
-        view.go_first(1);
-        break;
-      case key::kEnd:
-        view.go_last(1);
-        break;
+    const KeyCode key = read_key();
+    if (view.move_bar(key)) continue;
+    switch (key) {
       case key::kEsc:
         done = true;
         break;

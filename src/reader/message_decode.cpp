@@ -78,6 +78,10 @@ std::string answer_dir(const std::string& typed) {
 }
 
 void tell_decoded(const DecodeResult& r, const std::string& target) {
+  if (r.no_scratch) {
+    show_message("Can not create temporary file...");
+    return;
+  }
   if (!r.failed.empty()) {
     show_message(("Error in opening file " + target + r.failed).c_str());
     return;
@@ -131,7 +135,7 @@ DecodeResult decode_file(const std::string& unpacker, const std::string& message
   DecodeResult r;
   remove_scratch(scratch);
   if (!make_dir(scratch)) {
-    r.failed = scratch;
+    r.no_scratch = true;
     return r;
   }
   const std::string message = absolute_path(message_file);

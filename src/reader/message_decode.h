@@ -18,6 +18,7 @@ std::string mime_unpacker_program();
 // What one decoding run did.
 struct DecodeResult {
   bool ran = false;                // the unpacker ran and reported success
+  bool no_scratch = false;         // the scratch directory could not be made
   std::vector<std::string> files;  // the names given in the target directory, in order
   std::string failed;              // a decoded file that could not be put there ("" : none)
 };

@@ -37,12 +37,18 @@ void turn_sort_spinner() {
   if (sort_spinner) busy_step(*sort_spinner);
 }
 
-int compare_keys(const char* a, const char* b) {
-  return compare_nocase(a, b);
+// Keys as the order compares them: a-z folded to A-Z, and for subjects without a leading reply
+// prefix, so that plain bytes decide.
+void prepare_name_key(const char* raw, unsigned char* prepared, int key_size) {
+  char key[kSortKeySize + 1] = {};
+  std::memcpy(key, raw, static_cast<std::size_t>(std::min(key_size, kSortKeySize)));
+  nocase_key(key, static_cast<std::size_t>(key_size), prepared);
 }
 
-int compare_subject_keys(const char* a, const char* b) {
-  return compare_nocase(subject_without_re(a), subject_without_re(b));
+void prepare_subject_key(const char* raw, unsigned char* prepared, int key_size) {
+  char key[kSortKeySize + 1] = {};
+  std::memcpy(key, raw, static_cast<std::size_t>(std::min(key_size, kSortKeySize)));
+  nocase_key(subject_without_re(key), static_cast<std::size_t>(key_size), prepared);
 }
 
 int key_offset_of(int order) {
@@ -148,14 +154,7 @@ void MessageIndex::build_order(int order) {
   const std::size_t n = offsets_.size();
   std::vector<uint16_t>& permutation = permutations_[order];
   permutation.assign(n, kNotBuilt);
-  // Record numbers count from the first listed header: the list spans at most 65535 of them.
-  const uint32_t first = offsets_.empty() ? 0 : offsets_.front();
-  const uint32_t length = static_cast<uint32_t>(base_ ? base_->fti_record_length() : 1);
-  std::vector<SortReference> refs(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    refs[i].record = static_cast<uint16_t>((offsets_[i] - first) / length);
-    refs[i].kept = static_cast<uint16_t>(i);
-  }
+  std::vector<uint32_t> sorted_positions;
   int sorted = 1;
   if (n > 0 && base_) {
     const SavedScreen band = saved_middle_band();
@@ -165,19 +164,23 @@ void MessageIndex::build_order(int order) {
     sort_progress_hook = turn_sort_spinner;
     // Equal keys (one subject's thread) read best in message-number order.
     const int key_offset = key_offset_of(order);
-    sorted = sort_by_file_key_then_number(
-        base_->fti_handle(), refs.data(), n, static_cast<int32_t>(length),
-        static_cast<int32_t>(first) + key_offset, kSortKeySize, kMessageNumberOffset - key_offset,
-        order == kOrderSubject ? compare_subject_keys : compare_keys);
+    const PreparedKeySort how{
+        .key_offset = key_offset,
+        .key_size = kSortKeySize,
+        .number_offset = kMessageNumberOffset,
+        .prepare = order == kOrderSubject ? prepare_subject_key : prepare_name_key};
+    sorted = sort_records_by_prepared_key(base_->fti_handle(), offsets_.data(), n, how,
+                                          sorted_positions);
     sort_progress_hook = nullptr;
     sort_spinner = nullptr;
   }
   if (!sorted) {
     // Left in gathering order: still every message, once.
-    for (std::size_t i = 0; i < n; ++i) refs[i].kept = static_cast<uint16_t>(i);
+    sorted_positions.resize(n);
+    for (std::size_t i = 0; i < n; ++i) sorted_positions[i] = static_cast<uint32_t>(i);
     show_message("Some message headers cannot be read;the list keeps its order");
   }
-  for (std::size_t i = 0; i < n; ++i) permutation[i] = refs[i].kept;
+  for (std::size_t i = 0; i < n; ++i) permutation[i] = static_cast<uint16_t>(sorted_positions[i]);
   built_[order] = true;
 }
 

@@ -78,25 +78,9 @@ bool show_rfc_header(const char* block, std::size_t length, std::string* value) 
   view.set_bar_row(view.top());
   view.draw_page();
   for (;;) {
-    switch (read_key()) {
-      case key::kUp:
-        view.line_up();
-        break;
-      case key::kDown:
-        view.line_down();
-        break;
-      case key::kPgUp:
-        view.page_up();
-        break;
-      case key::kPgDn:
-        view.page_down();
-        break;
-      case key::kHome:
-        view.go_first(1);
-        break;
-      case key::kEnd:
-        view.go_last(1);
-        break;
+    const KeyCode key = read_key();
+    if (view.move_bar(key)) continue;
+    switch (key) {
       case key::kEsc:
         return false;
       case key::kEnter:

@@ -172,6 +172,31 @@ void TextPageView::page_last() {
   show_line(last_top());
 }
 
+bool TextPageView::move_bar(KeyCode key) {
+  switch (key) {
+    case key::kUp:
+      line_up();
+      return true;
+    case key::kDown:
+      line_down();
+      return true;
+    case key::kPgUp:
+      page_up();
+      return true;
+    case key::kPgDn:
+      page_down();
+      return true;
+    case key::kHome:
+      go_first(1);
+      return true;
+    case key::kEnd:
+      go_last(1);
+      return true;
+    default:
+      return false;
+  }
+}
+
 KeyCode TextPageView::run() {
   {
     OffscreenFrame frame;

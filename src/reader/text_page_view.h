@@ -60,6 +60,9 @@ class TextPageView : public RowListWindow {
   // the cursor keys move the bar instead of the page.
   void set_bar_shown(bool on) { bar_shown_ = on; }
   bool bar_shown() const { return bar_shown_; }
+  // While a line is being chosen: Up, Down, PgUp, PgDn, Home and End move the bar; false for
+  // any other key.
+  bool move_bar(KeyCode key);
 
   // Draws every row into an off-screen frame and shows it in one step.
   void draw_page();

@@ -128,49 +128,76 @@ void sort_in_memory(void* array, std::size_t count, std::size_t element_size,
 
 namespace {
 
+// Reads [offset, offset + span) of every record, in offset order, through blocks of up to
+// kReadBlock bytes: a dense run of records costs one read per block, a lone one a read of its
+// own span only.
+constexpr int64_t kReadBlock = 1 << 20;
+
+template <class Take>
+bool read_record_spans(Handle file, const uint32_t* offsets, std::size_t count, int span,
+                       Take take) {
+  std::vector<uint32_t> by_offset;
+  const bool ascending = std::is_sorted(offsets, offsets + count);
+  if (!ascending) {
+    by_offset.resize(count);
+    for (std::size_t i = 0; i < count; ++i) by_offset[i] = static_cast<uint32_t>(i);
+    std::stable_sort(by_offset.begin(), by_offset.end(),
+                     [&](uint32_t a, uint32_t b) { return offsets[a] < offsets[b]; });
+  }
+  auto nth = [&](std::size_t k) { return ascending ? k : std::size_t{by_offset[k]}; };
+  std::vector<char> block;
+  int64_t block_start = 0, block_end = 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::size_t i = nth(k);
+    const int64_t at = offsets[i];
+    if (at + span > INT32_MAX) return false;
+    if (at < block_start || at + span > block_end) {
+      // As far as the following records reach within one block.
+      int64_t end = at + span;
+      for (std::size_t j = k + 1; j < count; ++j) {
+        const int64_t next_end = int64_t{offsets[nth(j)]} + span;
+        if (next_end - at > kReadBlock || next_end > INT32_MAX) break;
+        end = std::max(end, next_end);
+      }
+      block.resize(static_cast<std::size_t>(end - at));
+      if (file_seek(file, static_cast<int32_t>(at), 0) != at) return false;
+      const int want = static_cast<int>(end - at);
+      const int got = file_read(file, block.data(), want);
+      if (got < span) return false;
+      block_start = at;
+      block_end = at + got;
+    }
+    take(i, block.data() + (at - block_start));
+  }
+  return true;
+}
+
 // The keys of every record the references name, read once and held by record number. Holding
 // them all (at most 65536 records, as record numbers are 16-bit) keeps every comparison off the
 // disk, however long the list.
 class KeyCache {
  public:
-  // `number_offset` >= 0: each record also holds a 16-bit little-endian number that far behind
-  // the start of its key; it is read with the key, in the same read.
-  KeyCache(const SortReference* refs, std::size_t count, int key_size, int number_offset = -1)
-      : stride_(key_size + 1), number_offset_(number_offset) {
+  KeyCache(const SortReference* refs, std::size_t count, int key_size) : stride_(key_size + 1) {
     records_.reserve(count);
     for (std::size_t i = 0; i < count; ++i) records_.push_back(refs[i].record);
     std::sort(records_.begin(), records_.end());
     records_.erase(std::unique(records_.begin(), records_.end()), records_.end());
     keys_.assign(records_.size() * stride_, 0);
-    if (number_offset_ >= 0) numbers_.assign(records_.size(), 0);
   }
 
-  // Reads every key in record order; false as soon as one cannot be read whole.
+  // Reads every key in one pass; false when one cannot be read whole.
   bool load(Handle file, int32_t record_length, int32_t record0_offset) {
     const int key_size = static_cast<int>(stride_) - 1;
-    const int span = number_offset_ >= 0 ? std::max(key_size, number_offset_ + 2) : key_size;
-    std::vector<char> buffer(static_cast<std::size_t>(span));
+    std::vector<uint32_t> offsets(records_.size());
     for (std::size_t i = 0; i < records_.size(); ++i) {
-      int64_t at = int64_t{record0_offset} + int64_t{records_[i]} * record_length;
-      if (at > INT32_MAX || file_seek(file, static_cast<int32_t>(at), 0) != at) return false;
-      if (number_offset_ < 0) {
-        if (file_read(file, &keys_[i * stride_], key_size) != key_size) return false;
-        continue;
-      }
-      if (file_read(file, buffer.data(), span) != span) return false;
-      std::memcpy(&keys_[i * stride_], buffer.data(), static_cast<std::size_t>(key_size));
-      const auto* n = reinterpret_cast<const unsigned char*>(buffer.data() + number_offset_);
-      numbers_[i] = static_cast<uint16_t>(n[0] | n[1] << 8);
+      const int64_t at = int64_t{record0_offset} + int64_t{records_[i]} * record_length;
+      if (at > INT32_MAX) return false;
+      offsets[i] = static_cast<uint32_t>(at);
     }
-    return true;
-  }
-
-  // The key and the number together, found by one bisection.
-  const char* key_of(uint16_t record, uint16_t& number) const {
-    auto it = std::lower_bound(records_.begin(), records_.end(), record);
-    const auto i = static_cast<std::size_t>(it - records_.begin());
-    number = numbers_.empty() ? 0 : numbers_[i];
-    return &keys_[i * stride_];
+    return read_record_spans(
+        file, offsets.data(), offsets.size(), key_size, [&](std::size_t i, const char* key) {
+          std::memcpy(&keys_[i * stride_], key, static_cast<std::size_t>(key_size));
+        });
   }
 
   // Found by bisection on the record number; every reference's record is present.
@@ -181,23 +208,14 @@ class KeyCache {
 
  private:
   std::size_t stride_;
-  int number_offset_;
   std::vector<uint16_t> records_;
   std::vector<char> keys_;
-  std::vector<uint16_t> numbers_;
 };
 
 struct KeyedReference {
   SortReference ref;
   const char* key;
 };
-
-struct NumberedReference {
-  const char* key;
-  SortReference ref;
-  uint32_t tie;  // the number, then the record number: one integer to compare
-};
-static_assert(sizeof(NumberedReference) == 16);  // as small as the plain one: swaps stay cheap
 
 }  // namespace
 
@@ -221,47 +239,51 @@ int sort_by_file_key(Handle file, SortReference* refs, std::size_t count, int32_
   return 1;
 }
 
-int sort_by_file_key_then_number(Handle file, SortReference* refs, std::size_t count,
-                                 int32_t record_length, int32_t record0_offset, int key_size,
-                                 int number_offset, KeyCompare compare) {
-  if (count < 2) return 1;
-  if (!refs || !compare || key_size < 0 || record_length < 0 || record0_offset < 0 ||
-      number_offset < 0)
-    return 0;
-  KeyCache cache(refs, count, key_size, number_offset);
-  int32_t position = file_tell(file);
+int sort_records_by_prepared_key(Handle file, const uint32_t* offsets, std::size_t count,
+                                 const PreparedKeySort& how, std::vector<uint32_t>& order) {
+  order.clear();
+  if (count < 2) {
+    if (count == 1) order.push_back(0);
+    return 1;
+  }
+  if (!offsets || how.key_offset < 0 || how.key_size < 0 || count > UINT32_MAX) return 0;
+  const bool numbered = how.number_offset >= 0;
+  const int span = std::max(how.key_offset + how.key_size, numbered ? how.number_offset + 2 : 0);
+  // Each entry: the prepared key, the tie number and the position, all big-endian, so that one
+  // memcmp over the entry decides the whole order.
+  const std::size_t key_size = static_cast<std::size_t>(how.key_size);
+  const std::size_t stride = key_size + 2 + 4;
+  std::vector<unsigned char> entries(count * stride);
+  const int32_t position = file_tell(file);
   if (position < 0) return 0;
-  bool loaded = cache.load(file, record_length, record0_offset);
+  const bool loaded =
+      read_record_spans(file, offsets, count, span, [&](std::size_t i, const char* record) {
+        unsigned char* e = &entries[i * stride];
+        if (how.prepare)
+          how.prepare(record + how.key_offset, e, how.key_size);
+        else
+          std::memcpy(e, record + how.key_offset, key_size);
+        const auto* n = reinterpret_cast<const unsigned char*>(record + how.number_offset);
+        e[key_size] = numbered ? n[1] : 0;
+        e[key_size + 1] = numbered ? n[0] : 0;
+        for (int b = 0; b < 4; ++b)
+          e[key_size + 2 + b] = static_cast<unsigned char>(i >> (24 - 8 * b));
+      });
   file_seek(file, position, 0);
   if (!loaded) return 0;
 
-  std::vector<NumberedReference> items(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    items[i].ref = refs[i];
-    uint16_t number = 0;
-    items[i].key = cache.key_of(refs[i].record, number);
-    items[i].tie = uint32_t{number} << 16 | refs[i].record;
-  }
-  // Keys first, as the plain sort does; then each run of equal keys by number and record,
-  // integers held beside the key. Ordering the runs apart keeps the costly key comparisons
-  // to the plain sort's few.
-  sort_indexes(
-      count, [&](std::size_t i, std::size_t j) { return compare(items[i].key, items[j].key); },
-      [&](std::size_t i, std::size_t j) { std::swap(items[i], items[j]); });
-  auto by_number = [](const NumberedReference& a, const NumberedReference& b) {
-    return a.tie < b.tie;
-  };
-  // Keys of the same bytes are equal to any comparison, and that test is the cheaper one.
-  const std::size_t stride = static_cast<std::size_t>(key_size) + 1;
-  auto same = [&](const char* a, const char* b) {
-    return std::memcmp(a, b, stride) == 0 || compare(a, b) == 0;
-  };
-  for (std::size_t start = 0, end; start < count; start = end) {
-    end = start + 1;
-    while (end < count && same(items[start].key, items[end].key)) ++end;
-    if (end - start > 1) std::sort(items.begin() + start, items.begin() + end, by_number);
-  }
-  for (std::size_t i = 0; i < count; ++i) refs[i] = items[i].ref;
+  std::vector<const unsigned char*> items(count);
+  for (std::size_t i = 0; i < count; ++i) items[i] = &entries[i * stride];
+  // Every entry is distinct (it ends in its position), so no sort can leave ties in an order
+  // of its own: std::sort's introsort is as safe as ours and needs no calls back per step. The
+  // hook is told once, as a sort of the most a list holds takes milliseconds.
+  report_progress();
+  std::sort(items.begin(), items.end(), [stride](const unsigned char* a, const unsigned char* b) {
+    return std::memcmp(a, b, stride) < 0;
+  });
+  order.resize(count);
+  for (std::size_t i = 0; i < count; ++i)
+    order[i] = static_cast<uint32_t>(static_cast<std::size_t>(items[i] - entries.data()) / stride);
   return 1;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "storage/file_layer.h"
 
@@ -37,11 +38,25 @@ using KeyCompare = int (*)(const char* a, const char* b);
 int sort_by_file_key(Handle file, SortReference* refs, std::size_t count, int32_t record_length,
                      int32_t record0_offset, int key_size, KeyCompare compare);
 
-// As sort_by_file_key, but equal keys come in a fixed order: by the 16-bit little-endian number
-// each record holds `number_offset` bytes after the start of its key (a message number), then by
-// record number. The number is read in the same read as the key.
-int sort_by_file_key_then_number(Handle file, SortReference* refs, std::size_t count,
-                                 int32_t record_length, int32_t record0_offset, int key_size,
-                                 int number_offset, KeyCompare compare);
+// Turns a record's key, as read (`key_size` bytes), into `key_size` bytes that order as plain
+// bytes (memcmp) the way the caller's comparison orders the keys: the work of a comparison
+// (folding case, skipping a prefix) done once per record instead of once per comparison.
+using KeyPrepare = void (*)(const char* raw, unsigned char* prepared, int key_size);
+
+struct PreparedKeySort {
+  int key_offset = 0;            // of the key within a record
+  int key_size = 0;              // bytes of the key
+  int number_offset = -1;        // of a 16-bit little-endian number breaking ties; -1: none
+  KeyPrepare prepare = nullptr;  // nullptr: the key's bytes order as they are
+};
+
+// Orders the records at `offsets` (file offsets of whole records) by their prepared keys, then
+// by the tie number, then by position in `offsets`: a total order, so the result is the same
+// whatever the input order. `order` receives positions into `offsets`, first to last. The keys
+// are read in one pass over the file in large reads, prepared once and compared as bytes.
+// Returns 1; 0, with `order` empty, when a record cannot be read whole (a damaged or truncated
+// file). The file's position is kept.
+int sort_records_by_prepared_key(Handle file, const uint32_t* offsets, std::size_t count,
+                                 const PreparedKeySort& how, std::vector<uint32_t>& order);
 
 }  // namespace kelpo

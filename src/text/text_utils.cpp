@@ -322,6 +322,13 @@ int compare_nocase(const char* a, const char* b) {
   }
 }
 
+void nocase_key(const char* text, std::size_t size, unsigned char* out) {
+  const char* x = safe(text);
+  std::size_t i = 0;
+  for (; i < size && x[i]; ++i) out[i] = ascii_upper(byte(x[i]));
+  if (i < size) std::memset(out + i, 0, size - i);
+}
+
 // --- tokens ---
 
 int token_count(const char* text, const char* separators) {

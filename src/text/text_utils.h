@@ -50,6 +50,10 @@ int find_last(const char* needle, const char* text);
 int wildcard_match(const char* pattern, const char* name, bool exact);
 int compare_folded(const char* a, const char* b);  // <0, 0, >0 through fold_map
 int compare_nocase(const char* a, const char* b);  // a-z only
+// The bytes compare_nocase orders `text` by, into `size` bytes: its first `size` characters with
+// a-z upper-cased, zeros from its end on. Two such keys compared as plain bytes (memcmp) give
+// compare_nocase's order of the texts cut to `size`.
+void nocase_key(const char* text, std::size_t size, unsigned char* out);
 
 // separators == nullptr: the default token separators
 int token_count(const char* text, const char* separators);

@@ -310,11 +310,10 @@ TEST(DamagedPackets, EveryClassGivesAMessageAndHarmsNothing) {
     EXPECT_TRUE(home.read("download/MYBBS.QWK") == packet) << "the packet was changed";
     EXPECT_EQ(outside.read("victim.txt"), "keep me");
     EXPECT_EQ(names_in(outside.path()), outside_before);
-    // Beside the home only the files of the session itself appear (its key script, screen log
-    // and output).
+    // Beside the home only the files of the session itself appear (its key script and screen
+    // log).
     std::vector<std::string> around_after = names_in(around);
-    for (const char* harness :
-         {"/keys.script", "/screen.log", "/.session-stderr", "/.session-stdout"})
+    for (const char* harness : {"/keys.script", "/screen.log"})
       if (std::find(around_before.begin(), around_before.end(), around + harness) ==
           around_before.end())
         std::erase(around_after, around + harness);

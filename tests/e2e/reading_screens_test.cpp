@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "qwk_home.h"
 #include "support/scripted_session.h"
 
 namespace kelpo {
@@ -14,29 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::KelpoHome;
+using test::QwkHome;
 using test::Session;
-
-// A home with one QWK host MYBBS and its packet in the download directory.
-class QwkHome {
- public:
-  QwkHome() {
-    fs::create_directories(home.file("HOST"));
-    const Session made = test::run_program_for_test(
-        KELPO_PACKETGEN_BINARY,
-        {"--kind", "qwk", "--name", "MYBBS", "--areas", "2", "--messages", "40", "--personal", "2",
-         "--out", home.file("download"), "--host-file", home.file("HOST/MYBBS.QNF")},
-        {}, home.path(), 60);
-    EXPECT_EQ(made.status, 0) << made.err;
-  }
-  // /q opens the host list and the packet list at once; Enter takes the host, Enter opens
-  // the packet, "n" declines the personal mail. `keys` start in the area list; the Esc keys
-  // after them leave whatever is open and the program.
-  Session read(const std::string& keys) const {
-    return home.run("<Enter><Enter>n" + keys + "<Esc><Esc><Esc><Esc><Esc><Esc>", {"/q"});
-  }
-
-  KelpoHome home;
-};
 
 TEST(ReadingScreens, ListsShowTheOpenPacketInTheStatusRow) {
   QwkHome q;
@@ -77,6 +57,32 @@ TEST(ReadingScreens, ListAfterTheViewerLooksAsBefore) {
       << run.snap("before").text();
   expect_same_shadow(run.snap("areas"), run.snap("areas-again"));
   EXPECT_EQ(run.snap("areas").attrs, run.snap("areas-again").attrs);
+}
+
+// A QWK packet of more than 65535 messages opens whole: every conference is listed, and one
+// of 70000 messages shows as two areas of the list (a MIX record counts 65535 at most), each
+// reaching its last message. Empty messages keep the packet small.
+TEST(ReadingScreens, QwkPacketOfMoreThan65535MessagesOpensWhole) {
+  KelpoHome home;
+  fs::create_directories(home.file("HOST"));
+  const Session made = test::run_program_for_test(
+      KELPO_PACKETGEN_BINARY,
+      {"--kind", "qwk", "--name", "MYBBS", "--areas", "3", "--messages", "4", "--big-area", "70000",
+       "--personal", "1", "--empty", "70000", "--out", home.file("download"), "--host-file",
+       home.file("HOST/MYBBS.QNF")},
+      {}, home.path(), 120);
+  ASSERT_EQ(made.status, 0) << made.err;
+  const Session run = home.run(
+      "<Enter><Enter>n<snap areas><End><Up><Enter><End><Enter><snap last><Esc><Esc>"
+      "<Esc><Esc><Esc><Esc><Esc><Esc>",
+      {"/q"});
+  EXPECT_EQ(run.status, 0) << run.err << run.snap_names();
+  const std::string areas = run.snap("areas").text();
+  EXPECT_NE(areas.find("65535"), std::string::npos) << areas;
+  EXPECT_NE(areas.find(std::to_string(70000 - 65535)), std::string::npos) << areas;
+  EXPECT_EQ(run.snap("areas").text().find("only the first"), std::string::npos);
+  const std::string last = run.snap("last").text();
+  EXPECT_NE(last.find("Msg#: 65535 of 65535"), std::string::npos) << last;
 }
 
 }  // namespace

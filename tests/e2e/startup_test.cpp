@@ -98,6 +98,36 @@ TEST(Startup, HomeMadeBySetupToolRunsToTheExitScreen) {
   EXPECT_FALSE(fs::exists(dir + "/works/reply"));
 }
 
+// The demo home as tools/make-demo-home.sh tops up a set-up home: its settings unpack with the
+// tool built with the program, and its zipped packets of both kinds open through it.
+TEST(Startup, DemoHomeOpensItsZippedPacketsWithTheBuiltUnpacker) {
+  KelpoHome home;
+  const std::string tools = fs::path(KELPO_SETUP_BINARY).parent_path().string();
+  const Session made = test::run_program_for_test(
+      "/bin/bash", {KELPO_DATA_DIR "/../tools/make-demo-home.sh", home.path()},
+      {{"KELPO_BUILD", tools}}, home.path(), 120);
+  ASSERT_EQ(made.status, 0) << made.err;
+  const std::string settings = home.read("kelpo.ini");
+  for (const char* key : {"UNZIP", "LZH", "RAR"})
+    EXPECT_NE(settings.find(std::string(key) + "=\"" + home.file("kelpo-unpack") + "\""),
+              std::string::npos)
+        << key << "\n"
+        << settings;
+  EXPECT_TRUE(fs::is_regular_file(home.file("kelpo-unpack")));
+  struct Case {
+    const char* kind;
+    const char* shown;  // the personal-mail question: the packet was unpacked and read
+  } cases[] = {{"/q", "You have mail, view now(count:12)"},
+               {"/b", "You have mail, view now(count:21)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const Session run = home.run(
+        "<Enter><Enter><snap opened>n<Esc><Esc><Esc><Esc><Esc><Esc><Esc><Esc><Esc><Esc>", {c.kind});
+    EXPECT_EQ(run.status, 0) << run.err << run.snap_names();
+    EXPECT_TRUE(run.snap("opened").contains(c.shown)) << run.snap("opened").text();
+  }
+}
+
 TEST(Startup, WorkDirectoryHoldingConfigSysIsNeverWiped) {
   KelpoHome home;
   home.write("works/config.sys", "FILES=40\r\n");

@@ -145,13 +145,13 @@ class DefaultArchivers : public ::testing::Test, public test::ProgramFixture {
 TEST_F(DefaultArchivers, SettingsNameTheInstalledAdapters) {
   const Files expected_keys = {{"default", "0"},
                                {"ZIP", home_ + "kelpo-zip"},
-                               {"UNZIP", home_ + "kelpo-unzip"},
+                               {"UNZIP", home_ + "kelpo-unpack"},
                                {"ARC", home_ + "kelpo-arc"},
-                               {"LZH", home_ + "kelpo-lzh"},
+                               {"LZH", home_ + "kelpo-unpack"},
                                {"PAK", ""},
                                {"ARJ", home_ + "kelpo-arj"},
                                {"UC2", ""},
-                               {"RAR", home_ + "kelpo-rar"}};
+                               {"RAR", home_ + "kelpo-unpack"}};
   Files got;
   for (const auto& [key, value] : default_archiver_settings(home_)) got[key] = value;
   EXPECT_EQ(got, expected_keys);
@@ -261,8 +261,8 @@ TEST_F(DefaultArchivers, LzhAndRarUnpackOnly) {
     int archiver;
     std::string name, bytes, refusal;
   } cases[] = {
-      {kArchiverLzh, "BBS.LZH", lzh_archive(files), "cannot pack LZH archives"},
-      {kArchiverRar, "BBS.RAR", rar_archive(files), "cannot pack RAR archives"},
+      {kArchiverLzh, "BBS.LZH", lzh_archive(files), "cannot pack or update archives"},
+      {kArchiverRar, "BBS.RAR", rar_archive(files), "cannot pack or update archives"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "support/packetgen.h"
 #include "support/record_bytes.h"
 #include "support/temp_dir.h"
+#include "text/text_utils.h"
 
 namespace kelpo {
 namespace {
@@ -398,6 +400,50 @@ TEST_F(PersonalMarking, DamagedOffsetsNeverReachBeyondTheTable) {
   std::vector<uint8_t> full(72, 0);
   mark(full);
   SUCCEED();
+}
+
+// An area of more headers than one read takes: every user's message is marked across the
+// reads, names in any case and a "to" that fills its field included; a file that ends in the
+// middle of a header marks what lies before it.
+TEST(PersonalMarkingBig, MarksAcrossReadsUpToTheEndOfTheFile) {
+  test::TempDir dir;
+  ASSERT_TRUE(test::packetgen({"--kind", "bluewave", "--no-zip", "--out", dir.path(), "--name",
+                               "PB", "--areas", "1", "--messages", "1", "--big-area", "12000",
+                               "--personal", "5000", "--user", "Demo User"}));
+  InfHeader header;
+  ASSERT_EQ(load_inf_header(dir.file("PB.INF").c_str(), header), 1);
+  std::string fti = dir.read("PB.FTI");
+  const std::size_t count = fti.size() / 186;
+  ASSERT_EQ(count, 12001u);
+  std::vector<bool> want(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    char* to = fti.data() + i * 186 + 36;
+    if (i % 7 == 0) std::memcpy(to, "dEMO uSER", 10);
+    if (i % 11 == 0) std::memcpy(to, std::string(36, 'D').data(), 36);  // no terminator
+    want[i] =
+        compare_nocase(text_at(reinterpret_cast<const uint8_t*>(to), 36).c_str(), "Demo User") == 0;
+  }
+  const long claimed = std::count(want.begin(), want.end(), true);
+  std::vector<MixRecord> areas(2);
+  areas[0].total_messages = 1;
+  areas[1].total_messages = 12000;
+  areas[1].fti_offset = 186;
+  areas[0].personal_messages = want[0];
+  areas[1].personal_messages = static_cast<uint16_t>(claimed - want[0]);
+  for (std::size_t cut : {fti.size(), std::size_t{10000 * 186 + 90}}) {
+    dir.write("PB.FTI", fti.substr(0, cut));
+    Handle h = file_open(dir.file("PB.FTI").c_str(), kOpenRead);
+    std::vector<uint8_t> table(count * 2, 0);
+    const int marked = mark_personal_messages(h, header, areas, table);
+    file_close(h);
+    long expected = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      const bool mine = want[i] && (i + 1) * 186 <= cut;
+      expected += mine;
+      ASSERT_EQ((table[2 * i] & kXtiPersonal) != 0, mine) << "cut " << cut << ", message " << i;
+    }
+    EXPECT_EQ(marked, expected) << cut;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "packets/message_base.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -219,12 +220,20 @@ TEST_F(MessageBaseTest, StatusSurvivesClosingAndOnlyAChangeCountsAsOne) {
   const std::string dir = set.write();
   set.dir.write("PACK.XTI", std::string(10, '\0'));
 
+  // The file itself, told apart from a replacement of it by its inode.
+  auto inode = [&] {
+    struct stat st {};
+    return stat((dir + "/PACK.XTI").c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  const auto first_inode = inode();
+
   MessageBase base;
   ASSERT_EQ(load(base, dir), 1);
   AreaEntry& second = base.areas()[1];
   ASSERT_EQ(open_area(base, "PACK", second), 1);
   close_area(base);
   EXPECT_FALSE(base.xti_changed());
+  EXPECT_EQ(inode(), first_inode) << "a status left as it was is not written again";
 
   ASSERT_EQ(open_area(base, "PACK", second), 1);
   const uint32_t third_message = second.fti_offset + 2 * kFtiRecordSize;
@@ -241,6 +250,15 @@ TEST_F(MessageBaseTest, StatusSurvivesClosingAndOnlyAChangeCountsAsOne) {
   EXPECT_EQ(xti_entry(base, 1000 * kFtiRecordSize)[0], 0);
   close_area(base);
   EXPECT_EQ(test::read_file(dir + "/PACK.XTI").size(), 10u);
+
+  // A status file longer than the packet's messages is cut to them.
+  MessageBase longer;
+  set.dir.write("PACK.XTI", std::string(12, '\0'));
+  ASSERT_EQ(load(longer, dir), 1);
+  ASSERT_EQ(open_area(longer, "PACK", longer.areas()[0]), 1);
+  close_area(longer);
+  EXPECT_TRUE(longer.xti_changed());
+  EXPECT_EQ(test::read_file(dir + "/PACK.XTI"), std::string(10, '\0'));
 }
 
 TEST_F(MessageBaseTest, AreasAreFoundByEntryAndByHeader) {

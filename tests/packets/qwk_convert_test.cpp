@@ -56,6 +56,38 @@ std::string banner() {
   return blank_field("Produced by a test", 128);
 }
 
+// Every header as messages.dat has it, walked here block by block: names without trailing
+// blanks and capitalised, the subject with its blanks, the numbers and the text ranges.
+void expect_headers_as_in(const std::string& dat, const std::vector<FtiRecord>& fti) {
+  std::size_t at = 128;
+  for (const FtiRecord& f : fti) {
+    ASSERT_LE(at + 128, dat.size());
+    const uint8_t* b = bytes_of(dat, at);
+    char from[26], to[26], subject[26];
+    std::memcpy(from, b + 46, 25), from[25] = 0;
+    std::memcpy(to, b + 21, 25), to[25] = 0;
+    std::memcpy(subject, b + 71, 25), subject[25] = 0;
+    trim_right(from, nullptr);
+    trim_right(to, nullptr);
+    proper_case(from, nullptr);
+    proper_case(to, nullptr);
+    EXPECT_STREQ(f.from, from) << at;
+    EXPECT_STREQ(f.to, to) << at;
+    EXPECT_STREQ(f.subject, subject) << at;  // as the header has it, blanks and all
+    const int blocks =
+        std::max(1, std::atoi(std::string(reinterpret_cast<const char*>(b + 116), 6).c_str()));
+    EXPECT_EQ(f.text_offset, at + 128);
+    EXPECT_EQ(f.text_length, std::min<uint32_t>(static_cast<uint32_t>((blocks - 1) * 128),
+                                                static_cast<uint32_t>(dat.size() - at - 128)));
+    EXPECT_EQ(f.message_number, static_cast<uint16_t>(std::atoi(
+                                    std::string(reinterpret_cast<const char*>(b + 1), 7).c_str())));
+    EXPECT_EQ(f.flags, b[0] == '*' ? 1 : 0);
+    EXPECT_EQ(f.origin_net, b[123] | b[124] << 8);
+    at += static_cast<std::size_t>(blocks) * 128;
+  }
+  EXPECT_GE(at, dat.size());
+}
+
 struct Indexed {
   int result = 0;
   std::vector<FtiRecord> fti;
@@ -214,7 +246,7 @@ TEST_F(QwkConvert, BbsIdAndTotalAreCheckedForTheirFields) {
     convert(control_text(lines), h, areas);
     EXPECT_STREQ(h.packet_id, want) << line;
   }
-  const std::pair<const char*, int> totals[] = {{"70000", 65535}, {"-4", 0}, {"65535", 65535}};
+  const std::pair<const char*, int> totals[] = {{"70000", 0}, {"-4", 0}, {"65535", 65535}};
   for (auto [line, want] : totals) {
     std::vector<std::string> lines = kControlHead;
     lines[9] = line;
@@ -276,30 +308,7 @@ TEST_F(QwkConvert, GeneratedPacketIndexesIntoHeadersAndRuns) {
     EXPECT_EQ(got.mix[i].personal_messages, 1);
     EXPECT_EQ(got.mix[i].fti_offset, i * 4 * 186);
   }
-  // Every header as messages.dat has it, walked here block by block.
-  std::size_t at = 128;
-  for (const FtiRecord& f : got.fti) {
-    const uint8_t* b = bytes_of(dat, at);
-    char from[26], to[26], subject[26];
-    std::memcpy(from, b + 46, 25), from[25] = 0;
-    std::memcpy(to, b + 21, 25), to[25] = 0;
-    std::memcpy(subject, b + 71, 25), subject[25] = 0;
-    trim_right(from, nullptr);
-    trim_right(to, nullptr);
-    proper_case(from, nullptr);
-    proper_case(to, nullptr);
-    EXPECT_STREQ(f.from, from);
-    EXPECT_STREQ(f.to, to);
-    EXPECT_STREQ(f.subject, subject);  // as the header has it, blanks and all
-    const int blocks = std::stoi(std::string(reinterpret_cast<const char*>(b + 116), 6));
-    EXPECT_EQ(f.text_offset, at + 128);
-    EXPECT_EQ(f.text_length, static_cast<uint32_t>((blocks - 1) * 128));
-    EXPECT_EQ(f.message_number, std::stoi(std::string(reinterpret_cast<const char*>(b + 1), 7)));
-    EXPECT_EQ(f.flags, b[0] == '*' ? 1 : 0);
-    EXPECT_EQ(f.origin_net, b[123] | b[124] << 8);
-    at += static_cast<std::size_t>(blocks) * 128;
-  }
-  EXPECT_EQ(at, dat.size());
+  expect_headers_as_in(dat, got.fti);
   int personal = 0, is_private = 0;
   for (const FtiRecord& f : got.fti) {
     personal += std::string(f.to) == "Demo User";
@@ -401,19 +410,48 @@ TEST_F(QwkConvert, MissingFilesFail) {
       0);
 }
 
-TEST_F(QwkConvert, MoreMessagesThanCanBeCountedKeepTheFirst) {
+// Fields that end early, hold tabs or only blanks, odd statuses and block counts: each header
+// is indexed as its bytes say, whichever way the index reads them.
+TEST_F(QwkConvert, AwkwardHeadersIndexAsTheirBytesSay) {
   std::string dat = banner();
-  const std::string one = qwk_message(9, 1, "A", "B", "S");
-  dat.reserve(dat.size() + 65537 * one.size());
-  for (int i = 0; i < 65537; ++i) dat += one;
+  dat += qwk_message(1, 1, std::string("AL\0X", 4), "B", "S");
+  dat += qwk_message(1, 2, "  LEADING  ", "\tTAB\t", "   ", "", '*');
+  dat += qwk_message(1, 3, "", "", "subject only   ");
+  dat += qwk_message(1, 4, "", "X", "", std::string(100, 'x'), '-', " 2 ");
+  dat += qwk_message(2, 5, "mc'donald-o'neil jr.", "VERY LONG NAME THAT FILLS ALL",
+                     "Re: 25 chars exactly ....");
+  dat += qwk_message(2, 9999999, "A", "B", std::string("S\0T", 3), std::string(5, 'y'), ' ', "7");
+  Indexed got = index(dat, header_with_total(0));
+  EXPECT_EQ(got.result, 1);
+  ASSERT_EQ(got.fti.size(), 6u);
+  expect_headers_as_in(dat, got.fti);
+}
+
+// A conference of more than 65535 messages is indexed whole: its MIX records, 16-bit counts,
+// take 65535 each and the rest follows in the next, as a Bluewave packet holds such an area.
+TEST_F(QwkConvert, MoreThan65535MessagesAreAllIndexed) {
+  std::string dat = banner();
+  const std::string one = qwk_message(9, 1, "A", "DEMO USER", "S");
+  dat.reserve(dat.size() + 70003 * one.size());
+  for (int i = 0; i < 70001; ++i) dat += one;
+  dat += qwk_message(3, 1, "A", "B", "S") + qwk_message(3, 2, "A", "B", "S");
   std::vector<std::string> notices;
   Indexed got = index(dat, header_with_total(0), nullptr, &notices);
   EXPECT_EQ(got.result, 1);
-  EXPECT_EQ(got.fti.size(), 65535u);
-  ASSERT_EQ(got.mix.size(), 1u);
-  EXPECT_EQ(got.mix[0].total_messages, 65535);
-  ASSERT_EQ(notices.size(), 1u);
-  EXPECT_EQ(notices[0], qwk_too_many_messages_text());
+  EXPECT_EQ(got.fti.size(), 70003u);
+  ASSERT_EQ(got.mix.size(), 3u);
+  const std::pair<const char*, int> runs[] = {{"9", 65535}, {"9", 70001 - 65535}, {"3", 2}};
+  uint32_t offset = 0;
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_STREQ(got.mix[i].area_number, runs[i].first) << i;
+    EXPECT_EQ(got.mix[i].total_messages, runs[i].second) << i;
+    EXPECT_EQ(got.mix[i].personal_messages, runs[i].first[0] == '9' ? runs[i].second : 0) << i;
+    EXPECT_EQ(got.mix[i].fti_offset, offset) << i;
+    offset += static_cast<uint32_t>(runs[i].second) * 186;
+  }
+  EXPECT_TRUE(notices.empty());
+  // The last header points at the last text.
+  EXPECT_EQ(got.fti.back().text_offset, dat.size());
 }
 
 TEST_F(QwkConvert, TheHostFileOfTheGeneratorHoldsTheConvertedAreas) {

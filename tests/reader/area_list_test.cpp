@@ -304,6 +304,16 @@ TEST_F(AreaListTest, SOpensTheSearchConditions) {
   EXPECT_FALSE(snap("form").contains("not available yet"));
 }
 
+// A SOUP search covers one area: no question, the area list opens in its picking colour.
+TEST_F(AreaListTest, SoupSearchPicksAnArea) {
+  GeneratedPacket p(kPacketBluewave, {"--areas", "2", "--messages", "2", "--personal", "0"});
+  p.set_kind(kPacketSoup);
+  read(p, "s<Enter><Enter><Enter>*kiwi*<Enter><snap pick><Esc><snap back><Esc>");
+  EXPECT_FALSE(snap("pick").contains("Search All Areas in this packet"));
+  EXPECT_EQ(snap("pick").attr(kFirstAreaRow + 1, kAreaLeft + 10), 0x3E);  // under the bar: picking
+  EXPECT_TRUE(snap("back").contains("Area Description"));
+}
+
 TEST_F(AreaListTest, BulletinListOfAPacketWithoutBulletinsSaysSo) {
   GeneratedPacket p(kPacketBluewave, {"--areas", "1", "--messages", "2", "--personal", "0"});
   read(p, "b<snap box>x<Esc>");

@@ -232,6 +232,10 @@ TEST_F(MessageCommandsTest, AFileThatCannotBeMadeIsSaidAndNothingIsRemembered) {
   // A directory is no file to write either.
   view(p, "w" + user_dir.path() + "<Enter><snap dir><Esc><Esc>");
   EXPECT_TRUE(snap("dir").contains("Error in opening file"));
+  // A disk that takes nothing: said, and nothing remembered.
+  view(p, "w/dev/full<Enter><Enter><snap full><Esc><Esc>");
+  EXPECT_TRUE(snap("full").contains("Error in writing file /dev/full")) << snap("full").text();
+  EXPECT_EQ(last_written_file(), "");
   // V with nothing written.
   view(p, "v<snap none><Esc><Esc>");
   EXPECT_TRUE(snap("none").contains("No message has been saved yet"));
@@ -280,6 +284,12 @@ TEST_F(MessageCommandsTest, RfcExportIsForInternetPacketsOnly) {
   EXPECT_EQ(read_file(user_dir.file("saved.rfc")), text);
   EXPECT_EQ(last_rfc_export(), user_dir.file("saved.rfc"));
   EXPECT_EQ(last_written_file(), "");  // V shows what W wrote, not the export
+
+  // H lists the header block, and only that.
+  view(mail, "h<snap header><Esc><Esc>");
+  EXPECT_TRUE(snap("header").contains("<< RFC Header>>"));
+  EXPECT_TRUE(snap("header").contains("From: pat@example.org"));
+  EXPECT_FALSE(snap("header").contains("The body"));
 }
 
 // Folder hooks that keep what they were given.
@@ -451,6 +461,25 @@ TEST_F(DecodeTest, UuencodedMessageThroughTheViewer) {
   EXPECT_TRUE(snap("xx").contains("XXDECODE still under development"));
   view(p, "dq<snap quit><Esc>");
   EXPECT_FALSE(snap("quit").contains("Directory path"));
+}
+
+// An unpacker that reports a problem leaves its output on the screen until a key is pressed.
+TEST_F(DecodeTest, AFailingUnpackerKeepsItsOutput) {
+  TempDir target;
+  write_file(work.file("msg"), kUuMessage);
+  const std::string failing = work.file("failing-unpacker");
+  write_file(failing, "#!/bin/sh\necho cannot decode this\nexit 2\n");
+  ASSERT_TRUE(make_executable(failing));
+  DecodeResult r;
+  {
+    InDirectory in(work.path());
+    start_scripted_screen("<snap kept>x");
+    r = decode_file(failing, "msg", "decode.$$$", target.path());
+  }
+  EXPECT_FALSE(r.ran);
+  EXPECT_TRUE(snap("kept").contains("cannot decode this"));
+  EXPECT_TRUE(snap("kept").contains("Press any key to continue"));
+  EXPECT_TRUE(script_exhausted());
 }
 
 TEST_F(DecodeTest, AMessageWithNothingToDecodeSaysSo) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -230,6 +232,91 @@ TEST_F(MessageListTest, EqualKeysComeByMessageNumber) {
             << "order " << order << ", row " << row << ": " << key;
       }
       previous = header;
+    }
+  }
+}
+
+// The orders built from prepared keys are those of the comparison they stand for: the raw
+// 21-byte keys compared by compare_nocase (the subject without its leading "Re:"), equal keys
+// by message number and then in file order. Generated headers, and every third one given an
+// awkward key: reply prefixes alone or doubled, the bytes between the letter ranges, accented
+// letters, keys equal only in their first 21 bytes, full-width keys, repeated numbers.
+TEST_F(MessageListTest, OrdersMatchTheRawKeyComparison) {
+  const std::vector<std::string> awkward = {"",
+                                            "Re:",
+                                            "re:   ",
+                                            "RE:x",
+                                            "Re: Re: apple",
+                                            "Re:apple",
+                                            " Re: a",
+                                            "rE:  A",
+                                            "apple",
+                                            "APPLE",
+                                            "[apple]",
+                                            "_apple",
+                                            "`apple",
+                                            "{apple",
+                                            "@apple",
+                                            "Zebra",
+                                            "zebra\x82",
+                                            "\x82zebra",
+                                            "\x90tude",
+                                            "\xe9t\xe9",
+                                            "~",
+                                            "aaaaaaaaaaaaaaaaaaaaaaaaaaaa",
+                                            "aaaaaaaaaaaaaaaaaaaaaB",
+                                            "Re: aaaaaaaaaaaaaaaaaaaaaaaaa",
+                                            "Re:\taab",
+                                            "Re:  "};
+  std::mt19937 random(20);
+  for (int kind : {kPacketBluewave, kPacketQwk}) {
+    constexpr int kMessages = 2400;
+    GeneratedPacket p(
+        kind, {"--areas", "1", "--messages", std::to_string(kMessages), "--all", "--seed", "11"});
+    std::string fti = p.dir.read(p.fti_name());
+    ASSERT_EQ(fti.size(), static_cast<std::size_t>(kMessages) * kFtiRecordSize);
+    for (int r = 0; r < kMessages; r += 3) {
+      char* h = fti.data() + static_cast<std::size_t>(r) * kFtiRecordSize;
+      for (int field : {0, 36, 72}) {
+        const std::string& key = awkward[random() % awkward.size()];
+        const std::size_t width = field == 72 ? 72 : 36;
+        std::memset(h + field, 0, width);
+        std::memcpy(h + field, key.data(), std::min(key.size(), width - 1));
+      }
+      const uint16_t number = static_cast<uint16_t>(random() % 50);
+      h[164] = static_cast<char>(number & 0xFF);
+      h[165] = static_cast<char>(number >> 8);
+    }
+    p.dir.write(p.fti_name(), fti);
+    for (int order : {kOrderFrom, kOrderTo, kOrderSubject}) {
+      const int at = order == kOrderFrom ? 0 : order == kOrderTo ? 36 : 72;
+      struct Raw {
+        char key[22] = {};
+        uint16_t number = 0;
+        int position = 0;
+      };
+      std::vector<Raw> want(kMessages);
+      for (int r = 0; r < kMessages; ++r) {
+        const char* h = fti.data() + static_cast<std::size_t>(r) * kFtiRecordSize;
+        std::memcpy(want[r].key, h + at, 21);
+        want[r].number = static_cast<uint16_t>(static_cast<unsigned char>(h[164]) |
+                                               static_cast<unsigned char>(h[165]) << 8);
+        want[r].position = r;
+      }
+      std::sort(want.begin(), want.end(), [&](const Raw& a, const Raw& b) {
+        const int d = order == kOrderSubject
+                          ? compare_nocase(subject_without_re(a.key), subject_without_re(b.key))
+                          : compare_nocase(a.key, b.key);
+        if (d != 0) return d < 0;
+        return a.number != b.number ? a.number < b.number : a.position < b.position;
+      });
+      set_message_list_order(order);
+      OpenArea a(p, 0);
+      start_scripted_screen("");
+      ASSERT_EQ(a.fill(), kMessages);
+      for (int row = 0; row < kMessages; ++row)
+        ASSERT_EQ(a.list.index().position_of_row(row), want[static_cast<std::size_t>(row)].position)
+            << "kind " << kind << ", order " << order << ", row " << row;
     }
   }
 }

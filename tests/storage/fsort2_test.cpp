@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "storage/file_layer.h"
@@ -298,6 +300,67 @@ TEST_F(SortByFileKey, LargeOrderedAndReversedListsFinish) {
     for (std::size_t i = 1; i < n; ++i) ASSERT_LE(refs[i - 1].record, refs[i].record) << i;
     EXPECT_LT(compares, 4L * static_cast<long>(n) * 17);
   }
+}
+
+// Lower-cases the key: a preparation that changes the order, so that a sort by raw bytes shows.
+void prepare_lower(const char* raw, unsigned char* out, int size) {
+  for (int i = 0; i < size; ++i) out[i] = static_cast<unsigned char>(std::tolower(raw[i]));
+}
+
+TEST_F(SortByFileKey, PreparedKeysOrderRecordsAtAnyOffsets) {
+  // 12000 records (more than one read block), keys from few values so that ties are common;
+  // the tie number sits in the record's last two bytes.
+  constexpr int kRecords = 12000;
+  std::vector<std::string> keys;
+  for (int i = 0; i < kRecords; ++i) keys.push_back(i % 3 ? "bb" : (i % 2 ? "AA" : "aa"));
+  std::string bytes = record_file(keys);
+  for (int i = 0; i < kRecords; ++i) {
+    const std::size_t at = kHeader + static_cast<std::size_t>(i) * kRecordLength + 30;
+    bytes[at] = static_cast<char>((kRecords - i) % 7);
+    bytes[at + 1] = 0;
+  }
+  dir.write("headers.fti", bytes);
+  handle = file_open(dir.file("headers.fti").c_str(), kOpenRead);
+  // Every 5th record, in an order that is not the file's.
+  std::vector<uint32_t> offsets;
+  for (int i = kRecords - 1; i >= 0; i -= 5)
+    offsets.push_back(static_cast<uint32_t>(kHeader + i * kRecordLength));
+  file_seek(handle, 7, 0);
+  const PreparedKeySort how{
+      .key_offset = 0, .key_size = kKeySize, .number_offset = 30, .prepare = prepare_lower};
+  std::vector<uint32_t> order;
+  ASSERT_EQ(sort_records_by_prepared_key(handle, offsets.data(), offsets.size(), how, order), 1);
+  EXPECT_EQ(file_tell(handle), 7);
+  ASSERT_EQ(order.size(), offsets.size());
+  auto key_of = [&](uint32_t p) {
+    const std::size_t at = offsets[p];
+    std::string k = bytes.substr(at, kKeySize);
+    for (char& c : k) c = static_cast<char>(std::tolower(c));
+    return std::tuple(k, static_cast<int>(bytes[at + 30]), p);
+  };
+  std::vector<bool> seen(offsets.size());
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    ASSERT_LT(order[i], offsets.size());
+    seen[order[i]] = true;
+    if (i > 0) {
+      ASSERT_LT(key_of(order[i - 1]), key_of(order[i])) << i;
+    }
+  }
+  EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](bool b) { return b; }));
+
+  // A record cut short by the file's end, or one past it: refused, the position kept.
+  for (uint32_t bad :
+       {static_cast<uint32_t>(bytes.size() - 20), static_cast<uint32_t>(bytes.size() + 500)}) {
+    std::vector<uint32_t> with_bad = {kHeader, bad, kHeader + kRecordLength};
+    EXPECT_EQ(sort_records_by_prepared_key(handle, with_bad.data(), with_bad.size(), how, order),
+              0);
+    EXPECT_TRUE(order.empty());
+    EXPECT_EQ(file_tell(handle), 7);
+  }
+  // Nothing or one record: nothing read.
+  uint32_t beyond = 1u << 30;
+  EXPECT_EQ(sort_records_by_prepared_key(handle, &beyond, 1, how, order), 1);
+  EXPECT_EQ(order, std::vector<uint32_t>{0});
 }
 
 }  // namespace

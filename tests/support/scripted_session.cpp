@@ -50,8 +50,25 @@ Session run_program_for_test(const std::string& program, const std::vector<std::
                              const std::map<std::string, std::string>& env,
                              const std::string& work_dir, int timeout_seconds) {
   Session result;
-  const std::string out_path = work_dir + "/.session-stdout";
-  const std::string err_path = work_dir + "/.session-stderr";
+  // The output is caught in files of this call's own: tests run side by side, often with the
+  // same working directory ("/"), and a shared name would mix their outputs.
+  const auto capture_file = [] {
+    std::string name = (fs::temp_directory_path() / "kelpo-session-XXXXXX").string();
+    const int fd = mkstemp(name.data());
+    if (fd >= 0) close(fd);
+    return name;
+  };
+  const std::string out_path = capture_file();
+  const std::string err_path = capture_file();
+  struct Remove {
+    const std::string& out;
+    const std::string& err;
+    ~Remove() {
+      std::error_code ignored;
+      fs::remove(out, ignored);
+      fs::remove(err, ignored);
+    }
+  } remove_captures{out_path, err_path};
 
   std::map<std::string, std::string> vars;
   for (char** e = environ; *e; ++e) {
