@@ -1,6 +1,7 @@
 #include "fuzz_support.h"
 
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <system_error>
 
@@ -36,6 +37,11 @@ const fs::path& Scratch::fresh() {
 void Scratch::write(const std::string& name, std::string_view bytes) const {
   std::ofstream out(dir_ / name, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string Scratch::read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 InScratch::InScratch() : previous_(fs::current_path()) {
