@@ -1,9 +1,10 @@
 #include "fuzz_support.h"
 
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <system_error>
+
+#include "storage/file_layer.h"
 
 namespace kelpo::fuzz {
 
@@ -40,8 +41,14 @@ void Scratch::write(const std::string& name, std::string_view bytes) const {
 }
 
 std::string Scratch::read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // Through the file layer, as the program reads: it finds a name whatever its letter case.
+  const File f = File::open(path.c_str(), kOpenRead);
+  std::string bytes;
+  if (!f) return bytes;
+  char block[8192];
+  for (int got; (got = file_read(f.get(), block, sizeof block)) > 0;)
+    bytes.append(block, static_cast<std::size_t>(got));
+  return bytes;
 }
 
 InScratch::InScratch() : previous_(fs::current_path()) {
