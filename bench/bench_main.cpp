@@ -8,8 +8,10 @@
 int main(int argc, char** argv) {
   kelpo::bench::register_read_line_benchmarks();
   kelpo::bench::register_open_packet_benchmarks();
+  kelpo::bench::register_mailbox_import_benchmarks();
   kelpo::bench::register_area_order_benchmarks();
   kelpo::bench::register_viewer_benchmarks();
+  kelpo::bench::register_folder_benchmarks();
   kelpo::bench::register_search_benchmarks();
   return kelpo::bench::run_all(argc, argv);
 }

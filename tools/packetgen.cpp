@@ -571,28 +571,6 @@ int usage_error(const std::string& text) {
   return 2;
 }
 
-bool zip_files(const fs::path& archive, const std::vector<fs::path>& paths) {
-  std::string zip = kelpo::find_program("zip");
-  if (zip.empty()) {
-    std::fprintf(stderr, "kelpo-packetgen: the zip program is not installed\n");
-    return false;
-  }
-  std::error_code ec;
-  fs::remove(archive, ec);
-  // -j stores bare names, as a door packs its work directory; -X leaves out extra attributes.
-  std::vector<std::string> argv = {zip, "-q", "-j", "-X", archive.string()};
-  for (const fs::path& p : paths) argv.push_back(p.string());
-  std::string output;
-  kelpo::ChildOutcome outcome =
-      kelpo::run_child(zip, argv, [&](std::string_view bytes) { output.append(bytes); });
-  if (!outcome.started || outcome.exit_code != 0) {
-    std::fprintf(stderr, "kelpo-packetgen: zip failed (%d): %s\n", outcome.exit_code,
-                 output.c_str());
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {

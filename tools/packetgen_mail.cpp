@@ -255,7 +255,7 @@ class Generator {
     m.text += "kelpo-digest Volume 1, Number " + std::to_string(n) + "\n\nToday's topics:\n";
     std::vector<std::string> subjects;
     for (int i = 0; i < 3; ++i)
-      subjects.push_back(r_.pick(kTopics) + " (part " + std::to_string(i + 1) + ")");
+      subjects.push_back("(" + std::to_string(i + 1) + ") " + r_.pick(kTopics));
     for (const std::string& s : subjects) m.text += "  " + s + "\n";
     m.text += "\n";
     for (const std::string& s : subjects) m.text += "--" + boundary + "\n\n" + part(s, m.when);
@@ -413,27 +413,6 @@ bool ends_with_nocase(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && upper(s.substr(s.size() - tail.size())) == upper(tail);
 }
 
-bool zip_into(const fs::path& archive, const fs::path& dir, const std::vector<std::string>& names) {
-  const std::string zip = kelpo::find_program("zip");
-  if (zip.empty()) {
-    std::fprintf(stderr, "kelpo-packetgen: the zip program is not installed\n");
-    return false;
-  }
-  std::error_code ec;
-  fs::remove(archive, ec);
-  std::vector<std::string> argv = {zip, "-q", "-j", "-X", fs::absolute(archive).string()};
-  for (const std::string& n : names) argv.push_back((dir / n).string());
-  std::string output;
-  const kelpo::ChildOutcome outcome =
-      kelpo::run_child(zip, argv, [&](std::string_view bytes) { output.append(bytes); });
-  if (!outcome.started || outcome.exit_code != 0) {
-    std::fprintf(stderr, "kelpo-packetgen: zip failed (%d): %s\n", outcome.exit_code,
-                 output.c_str());
-    return false;
-  }
-  return true;
-}
-
 // The host's information file, as the program makes it for a new Internet or SOUP host: the
 // header and the one area "Email".
 bool write_host_file(const MailOptions& o) {
@@ -517,6 +496,28 @@ bool write_soup(const MailOptions& o, Generator& g, const fs::path& dir,
 
 }  // namespace
 
+bool zip_files(const fs::path& archive, const std::vector<fs::path>& paths) {
+  std::string zip = kelpo::find_program("zip");
+  if (zip.empty()) {
+    std::fprintf(stderr, "kelpo-packetgen: the zip program is not installed\n");
+    return false;
+  }
+  std::error_code ec;
+  fs::remove(archive, ec);
+  // -j stores bare names, as a door packs its work directory; -X leaves out extra attributes.
+  std::vector<std::string> argv = {zip, "-q", "-j", "-X", archive.string()};
+  for (const fs::path& p : paths) argv.push_back(p.string());
+  std::string output;
+  kelpo::ChildOutcome outcome =
+      kelpo::run_child(zip, argv, [&](std::string_view bytes) { output.append(bytes); });
+  if (!outcome.started || outcome.exit_code != 0) {
+    std::fprintf(stderr, "kelpo-packetgen: zip failed (%d): %s\n", outcome.exit_code,
+                 output.c_str());
+    return false;
+  }
+  return true;
+}
+
 bool write_mail_packet(const MailOptions& o) {
   Generator g(o);
   const bool soup = o.kind == "soup";
@@ -540,7 +541,11 @@ bool write_mail_packet(const MailOptions& o) {
     ok = write_internet(o, g, dir, file);
   }
   if (!ok) std::fprintf(stderr, "kelpo-packetgen: cannot write the files in %s\n", dir.c_str());
-  if (ok && archive) ok = zip_into(out / packet, dir, names);
+  if (ok && archive) {
+    std::vector<fs::path> paths;
+    for (const std::string& n : names) paths.push_back(dir / n);
+    ok = zip_files(out / packet, paths);
+  }
   if (archive) fs::remove_all(dir, ec);
   if (ok && !o.host_file.empty() && !write_host_file(o)) {
     std::fprintf(stderr, "kelpo-packetgen: cannot write %s\n", o.host_file.c_str());

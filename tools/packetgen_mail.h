@@ -4,7 +4,9 @@
 // of the three kinds, bounces, "From " lines inside bodies and folded header lines.
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace packetgen {
 
@@ -28,6 +30,11 @@ struct MailOptions {
   std::string host_file;
   bool zip = true;
 };
+
+// Zips the files into `archive` with the zip program, by their bare names; false with a
+// message on standard error.
+bool zip_files(const std::filesystem::path& archive,
+               const std::vector<std::filesystem::path>& paths);
 
 // Writes the packet (or its files, without zip); false with a message on standard error.
 bool write_mail_packet(const MailOptions& o);

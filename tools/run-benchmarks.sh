@@ -42,7 +42,7 @@ session=$build/bench/kelpo-bench-session
 sets="1k:50:20 10k:500:20 50k:2500:20 200k:10000:20 one1k:1000:1 one50k:50000:1 one65k:65535:1"
 # Everything --all makes but the new-files list, which opening shows before the area list.
 contents="--quotes --taglines --tear --origin --kludges --bulletins"
-stamp="sets=$sets contents=$contents long=19000 text=200MiB zipped generator=$(cksum <tools/packetgen.cpp | cut -d' ' -f1)"
+stamp="sets=$sets contents=$contents long=19000 text=200MiB zipped mbox=1k,50k generator=$(cat tools/packetgen*.cpp tools/packetgen*.h | cksum | cut -d' ' -f1)"
 if [ "$(cat "$data/.stamp" 2>/dev/null)" != "$stamp" ]; then
   echo "Generating benchmark data in $data ..."
   rm -rf "$data"
@@ -61,6 +61,15 @@ if [ "$(cat "$data/.stamp" 2>/dev/null)" != "$stamp" ]; then
       mkdir -p "$data/zipped"
       (cd "$data/$kind-$label" && zip -q -j -X "$data/zipped/$letter$upper.$ext" ./*)
     done
+  done
+  # Internet mailboxes of 1,000 and 50,000 messages (about 2 KB each: 100 MB for 50,000), with
+  # lists, the three digests, bounces and "From " lines in bodies, for the import.
+  for set in 1k:890:10:10:97 50k:44500:10:500:497; do
+    IFS=: read -r label private lists per_list bounces <<<"$set"
+    upper=$(echo "$label" | tr '[:lower:]' '[:upper:]')
+    "$packetgen" --kind internet --name "I$upper" --packet "I$upper.DAT" --out "$data/internet-$label" \
+      --seed 7 --messages "$private" --lists "$lists" --list-messages "$per_list" --digests \
+      --bounces "$bounces" --body-lines 30 >/dev/null
   done
   # One message of about 1 MB for the viewer.
   "$packetgen" --kind bluewave --name BLONG --out "$data/bluewave-long" --seed 7 --areas 1 \
@@ -129,6 +138,12 @@ unpacker_of() {
 run_session() {  # label home script kind-switch [mark-file]
   local label=$1 home=$2 script=$3 switch=$4 mark=${5:-}
   printf '%s' "$script" >"$home/script-$label.txt"
+  # Every run finds the folders as the host's first visit left them: opening a packet saves its
+  # personal mail there, and a folder growing from run to run would time other work each time.
+  if [ -d "$home/.folders" ]; then
+    rm -rf "$home/folders"
+    cp -a "$home/.folders" "$home/folders"
+  fi
   if [ -n "$mark" ]; then
     KELPO_HOME=$home KELPO_SCRIPT=$home/script-$label.txt KELPO_SCREEN_LOG=$mark \
       "$session" --runs 1 --label "$label" --log "$home/session.log" --timeout 300 \
@@ -170,6 +185,8 @@ for set in $sets; do
     fi
     home=$homes/$kind-$label
     make_home "$home" "$kind" "$name" "$packet" "$host" "$areas"
+    run_session first "$home" "$start_script" "$switch" >/dev/null
+    if [ -d "$home/folders" ]; then cp -a "$home/folders" "$home/.folders"; fi
     check_read_script "$home" "$switch" "$per_area" || continue
     unpacker=$(unpacker_of "$home")
     # Each round runs every figure once, so that a machine busier at one time than another
@@ -270,3 +287,43 @@ unpacked; ratio = to areas / baseline. Every figure is the median of rounds that
 Memory: the highest resident size of the open and read runs, its growth beyond the start run's,
 and that growth per message of the packet.
 EOF2
+
+# --- an Internet mailbox through the real program ---
+#
+# The 50,000-message mailbox waits in the download directory as the host's text file; opening
+# it copies it into the work directory and imports it. Start and open runs as above; the
+# memory target is the growth of the peak resident size beyond the start run's, per message.
+echo
+echo "== Internet mailbox through the real kelpo (median of $session_runs runs) =="
+home=$homes/internet-50k
+"$build/tools/kelpo-setup" "$home" >/dev/null
+mkdir -p "$home/HOST" "$home/download"
+"$packetgen" --kind internet --name I50K --out "$home/.host" --messages 0 --lists 0 \
+  --bounces 0 --host-file "$home/HOST/I50K.NNF" >/dev/null
+rm -rf "$home/.host"
+cp "$data/internet-50k/I50K.DAT" "$home/download/I50K.MBX"
+mbox_session() {  # label script: the median of several whole runs
+  printf '%s' "$2" >"$home/script-$1.txt"
+  KELPO_HOME=$home KELPO_SCRIPT=$home/script-$1.txt KELPO_SCREEN_LOG=/dev/null \
+    "$session" --runs "$session_runs" --label "$1" --log "$home/session.log" --timeout 300 \
+    -- "$program/kelpo" /i
+}
+mbox_start=$(mbox_session start '<Enter><Esc><Esc><Esc><Esc><Esc>')
+mbox_open=$(mbox_session open '<Enter><Enter><Esc><Esc><Esc><Esc><Esc><Esc>')
+mbox_read=$("$session" --runs "$session_runs" --label baseline --read "$home/download/I50K.MBX")
+printf '%s\n%s\n%s\n' "$mbox_start" "$mbox_open" "$mbox_read" | awk -F'\t' '
+  { seconds[NR] = $2; peak[NR] = $3; status[NR] = $4 }
+  END {
+    opening = seconds[2] - seconds[1]; if (opening < 0) opening = 0
+    growth = peak[2] - peak[1]; if (growth < 0) growth = 0
+    per = growth * 1024 / 50000
+    ratio = 0; if (seconds[3] > 0) ratio = opening / seconds[3]
+    exit_text = ""; if (status[2] != 0) exit_text = " [exit " status[2] "]"
+    printf "open (copy + import): %.1f ms, read of the mailbox %.1f ms, ratio %.2fx%s\n",
+           opening * 1000, seconds[3] * 1000, ratio, exit_text
+    verdict = "MISSED"; if (per < 200) verdict = "met"
+    printf "peak resident size: start %d KB, open %d KB, growth %d KB = %.0f B per message" \
+           " (target < 200 B: %s)\n", peak[1], peak[2], growth, per, verdict
+  }'
+echo "The opening copies the mailbox into the work directory before the import: its ratio"
+echo "holds two passes over the file; the import alone is the in-process figure above."

@@ -104,7 +104,9 @@ int save_to_received(RecordFile& folder, const ReceivedMessage& m, const char* p
     put_le16(r + kReceivedListMarkAt, 0xFFFF);
     put_le16(r + kReceivedListFlagsAt, static_cast<uint16_t>(get_le16(r + 182) & 1));
   }
-  if (!rf_append(folder, e.entry, e.after)) return 0;
+  // Saves come in runs that end in a commit of the folder (save_listed_to_folder), which writes
+  // the texts before the count: one wait for the disk per run, not one per message.
+  if (!rf_append(folder, e.entry, e.after, {.commit = false})) return 0;
   // Marked only once it is stored: a failed save can be tried again.
   if (m.status) m.status[1] |= kXtiSavedBit;
   return 1;

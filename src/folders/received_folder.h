@@ -35,7 +35,8 @@ struct ReceivedEntry {
 ReceivedEntry received_entry(const FtiRecord& header, const std::string& body, int kind,
                              const std::string& area_title, const char* packet_base_name);
 
-// Appends the message; 1 when it was stored (and marked saved in the packet), 0 otherwise.
+// Appends the message; 1 when it was stored (and marked saved in the packet), 0 otherwise. Its
+// text reaches the disk with the caller's rf_commit of the folder, which ends a run of saves.
 int save_to_received(RecordFile& folder, const ReceivedMessage& message,
                      const char* packet_base_name);
 

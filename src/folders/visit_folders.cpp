@@ -16,6 +16,7 @@ struct VisitFolders {
   std::unique_ptr<RecordFile> sent;
   std::unique_ptr<RecordFile> local;
   std::unique_ptr<RecordFile> global;
+  bool shared = false;  // the host's folder is the global one
   std::string dir;
 };
 
@@ -94,7 +95,11 @@ void open_visit_folders(const VisitFolderPaths& paths) {
   folders.dir = dir_of(paths.sent);
   folders.sent = open_one(FolderLayout::kSent, paths.sent, "Default");
   folders.local = open_one(FolderLayout::kReceived, paths.local_received, "Default");
-  folders.global = open_one(FolderLayout::kReceived, paths.global_received, "Global");
+  // A host whose folder is named like the global one shares it: two objects over the same
+  // files would each write their own count and overwrite each other's records.
+  folders.shared = paths.local_received == paths.global_received;
+  if (!folders.shared)
+    folders.global = open_one(FolderLayout::kReceived, paths.global_received, "Global");
 }
 
 void close_visit_folders() {
@@ -107,7 +112,8 @@ RecordFile* visit_sent_folder() {
 }
 
 RecordFile* visit_received_folder(ReceivedFolderChoice which) {
-  return which == ReceivedFolderChoice::kLocal ? folders.local.get() : folders.global.get();
+  if (which == ReceivedFolderChoice::kLocal || folders.shared) return folders.local.get();
+  return folders.global.get();
 }
 
 std::string visit_folder_dir() {

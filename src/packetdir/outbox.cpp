@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "packetdir/host_reply_packet.h"
-#include "packetdir/outbox_record.h"
 #include "platform/clock.h"
 #include "reader/area_config_list.h"
 #include "settings/identity.h"
@@ -15,6 +14,7 @@
 #include "tui/saved_screen.h"
 #include "tui/shell_hooks.h"
 #include "writer/kept_text_file.h"
+#include "writer/stored_reply.h"
 
 namespace kelpo {
 
@@ -170,7 +170,11 @@ void Outbox::refresh_count(int current) {
 }
 
 bool Outbox::store(const ReplyRecord& record) {
-  if (!packet_.append_reply(outbox_stored_reply(record, kind()))) return false;
+  return store(stored_reply_of(record, kind()));
+}
+
+bool Outbox::store(const StoredReply& reply) {
+  if (!packet_.append_reply(reply)) return false;
   refresh_count(packet_.reply_count() - 1);
   return true;
 }
@@ -224,7 +228,7 @@ void Outbox::draw_row(int row, Attribute attr, int is_current) {
     std::string to = field(r.to, sizeof r.to);
     std::string area = field(r.area_tag, sizeof r.area_tag);
     if (rfc()) {
-      ReplyRecord record = outbox_reply_record(r, kind());
+      ReplyRecord record = reply_record_of(r, kind());
       if (record.newsgroups[0]) to = field(record.newsgroups, sizeof record.newsgroups);
       area = record.newsgroups[0] ? "news" : "mail";
     } else if (r.gateway) {

@@ -65,6 +65,7 @@ class Outbox : public RowListWindow {
   void show();
   // Appends a record to the reply index and makes it current.
   bool store(const ReplyRecord& record);
+  bool store(const StoredReply& reply);
 
   ReplyPacket& packet() { return packet_; }
   int kind() const { return packet_.kind(); }

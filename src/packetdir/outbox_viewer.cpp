@@ -6,7 +6,6 @@
 #include "external/runner.h"
 #include "folders/sent_folder.h"
 #include "packetdir/outbox.h"
-#include "packetdir/outbox_record.h"
 #include "packets/area_info_file.h"
 #include "platform/clock.h"
 #include "reader/area_config_list.h"
@@ -27,6 +26,7 @@
 #include "writer/header_forms.h"
 #include "writer/kept_text_file.h"
 #include "writer/message_file.h"
+#include "writer/stored_reply.h"
 
 namespace kelpo {
 
@@ -75,8 +75,10 @@ void put_tear_line_back(std::string& body, int kind) {
   body += tear_line(kind);
 }
 
-// Bytes of the record the outbox does not edit stay as the composer wrote them.
-void keep_reserved(const StoredReply& from, StoredReply& to) {
+// What the outbox does not edit stays as the composer wrote it: the reserved bytes, and the
+// number of the message answered (32 bits here, where the header forms' record keeps 16).
+void keep_unedited(const StoredReply& from, StoredReply& to) {
+  to.reply_to = from.reply_to;
   std::memcpy(to.reserved_200, from.reserved_200, sizeof to.reserved_200);
   std::memcpy(to.reserved_215, from.reserved_215, sizeof to.reserved_215);
 }
@@ -162,7 +164,7 @@ void ReplyViewer::draw_header_block() {
   fill_region(0, 0, 4, last_col, frame, ' ');
   fill_region(5, 0, 5, last_col, frame, kHeaderFill);
   const bool rfc = box_.rfc();
-  const ReplyRecord record = outbox_reply_record(reply_, box_.kind());
+  const ReplyRecord record = reply_record_of(reply_, box_.kind());
   const bool news = rfc && record.newsgroups[0];
 
   put_text(0, 0, "  Area : ", ui_colors.header_label);
@@ -251,7 +253,7 @@ void ReplyViewer::run_on_text(const char* command, bool swap) {
 
 void ReplyViewer::change_header() {
   const int kind = box_.kind();
-  ReplyRecord record = outbox_reply_record(reply_, kind);
+  ReplyRecord record = reply_record_of(reply_, kind);
   if (gateway()) u4ncpy(record.internet_address, text_.gateway_address.c_str(), 72);
   const AreaInfo area = area_of(reply_.area_tag);
   KeyCode key;
@@ -264,8 +266,8 @@ void ReplyViewer::change_header() {
                        fidonet_options(kind, reply_.gateway != 0, !(reply_.flags & kReplyNetmail)),
                        form_hooks());
   if (key == key::kEsc) return;
-  StoredReply changed = outbox_stored_reply(record, kind);
-  keep_reserved(reply_, changed);
+  StoredReply changed = stored_reply_of(record, kind);
+  keep_unedited(reply_, changed);
   if (!box_.packet().read_reply(n_, reply_) || !box_.packet().write_reply(changed)) {
     show_message("The reply could not be written to the reply index");
     return;
@@ -318,7 +320,7 @@ void ReplyViewer::move_to_area(bool cross) {
     mail = choose_mail_kind(target, kind);
     if (mail == MailKind::kQuit) return;
   }
-  ReplyRecord record = outbox_reply_record(reply_, kind);
+  ReplyRecord record = reply_record_of(reply_, kind);
   if (gateway()) u4ncpy(record.internet_address, text_.gateway_address.c_str(), 72);
   u4ncpy(record.area_tag, target.echo_tag, sizeof record.area_tag);
   u4ncpy(record.area_number, target.area_number, sizeof record.area_number);
@@ -343,7 +345,9 @@ void ReplyViewer::move_to_area(bool cross) {
       return;
     }
     u4ncpy(record.text_file, name.c_str(), sizeof record.text_file);
-    if (!box_.store(record)) {
+    StoredReply copy = stored_reply_of(record, kind);
+    keep_unedited(reply_, copy);
+    if (!box_.store(copy)) {
       file_delete(path_in(program_files().reply_work_dir, name).c_str());
       show_message("The reply could not be written to the reply index");
       return;
@@ -355,8 +359,8 @@ void ReplyViewer::move_to_area(bool cross) {
       show_message("File creation error...");
       return;
     }
-    StoredReply moved = outbox_stored_reply(record, kind);
-    keep_reserved(reply_, moved);
+    StoredReply moved = stored_reply_of(record, kind);
+    keep_unedited(reply_, moved);
     if (!box_.packet().read_reply(n_, reply_) || !box_.packet().write_reply(moved)) {
       show_message("The reply could not be written to the reply index");
       return;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "packets/bluewave_records.h"
 #include "packets/bluewave_repair.h"
@@ -11,6 +12,7 @@
 #include "packets/mailbox_import.h"
 #include "packets/qwk_convert.h"
 #include "packets/soup_packet.h"
+#include "platform/dos_files.h"
 #include "settings/config_record.h"
 #include "settings/identity.h"
 #include "storage/file_layer.h"
@@ -69,8 +71,14 @@ std::function<void(const char*)> notice_of(const ConvertProgress& progress) {
 // The mailbox NAME.dat is the text file; its messages are indexed where they lie.
 ConvertResult convert_internet(const std::string& name, const ConfigRecord& settings,
                                const ConvertProgress& progress) {
-  // A mailbox that came in an archive must be NAME.dat in it.
-  if (!exists(name + ".dat")) return ConvertResult::kNotThisKind;
+  // A mailbox that came in an archive is NAME.dat in it; an archive holding one file alone
+  // (a provider's "mbox", say) holds the mailbox under another name, taken as NAME.dat.
+  if (!exists(name + ".dat")) {
+    std::vector<DosEntry> found;
+    if (find_dos_entries("*.*", 0, found) != 0 || found.size() != 1 ||
+        file_rename(found[0].name.c_str(), (name + ".dat").c_str()) != 0)
+      return ConvertResult::kNotThisKind;
+  }
   if (progress.start) progress.start();
   const std::string inf = name + ".inf";
   if (!write_internet_inf(inf.c_str(), kPacketInternet, settings.name))

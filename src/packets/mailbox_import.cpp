@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstring>
 #include <span>
 #include <string>
@@ -161,6 +162,7 @@ class Importer {
   bool separator_at(const MailboxLine& line);
   int64_t next_message(int64_t from, int64_t end);
   int64_t skip_empty_lines();
+  int64_t next_batch_line(int64_t from);
   void index_message();
   void index_digest(const Digest& digest, FtiRecord& head, ListRecord& list, int64_t end);
   Cut cut(const Digest& digest, bool head, int64_t end);
@@ -195,16 +197,33 @@ int64_t Importer::next_message(int64_t from, int64_t end) {
   if (sep_.text.empty()) return end;
   in_.seek(from);
   const std::size_t column = static_cast<std::size_t>(sep_.column);
-  const unsigned char first = to_upper_char(static_cast<unsigned char>(sep_.text[0]));
+  // Most lines fail on the letter at the separator's column: only a likely one is read whole.
+  const unsigned char first = static_cast<unsigned char>(sep_.text[0]);
+  std::string letters = {static_cast<char>(to_upper_char(first)),
+                         static_cast<char>(std::tolower(to_upper_char(first)))};
+  if (sep_.soup) letters += "Rr";
   MailboxLine line;
-  while (in_.tell() < end && in_.next_line(line)) {
-    // Most lines fail on their first letter; only a likely one is compared whole.
-    if (line.text.size() <= column) continue;
-    const unsigned char c = to_upper_char(static_cast<unsigned char>(line.text[column]));
-    if (c != first && !(sep_.soup && c == 'R')) continue;
+  while (in_.tell() < end) {
+    in_.skip_to_line_with(column, letters);
+    if (in_.tell() >= end || !in_.next_line(line)) break;
     if (separator_at(line)) return line.start;
   }
   return end;
+}
+
+int64_t Importer::next_batch_line(int64_t from) {
+  const int64_t here = in_.tell();
+  in_.seek(from);
+  MailboxLine line;
+  int64_t found = in_.size();
+  while (in_.next_line(line)) {
+    if (starts_nocase(line.text, "#! rnews ")) {
+      found = line.start;
+      break;
+    }
+  }
+  in_.seek(here);
+  return found;
 }
 
 int64_t Importer::skip_empty_lines() {
@@ -215,14 +234,16 @@ int64_t Importer::skip_empty_lines() {
 
 ImportResult Importer::run() {
   const int type = job_.type;
-  int64_t size = in_.size();
   sep_ = message_separator(type);
   if (type == kMailboxAny) {
     // The first line that starts with either separator decides; text before it is not mail.
+    // It must be confirmed as any separator: a text file that merely has a line beginning
+    // "From " holds no mail.
     MailboxLine line;
     bool found = false;
     while (in_.next_line(line)) {
-      if (starts_nocase(line.text, "From ") || starts_nocase(line.text, "#! rnews ")) {
+      if ((starts_nocase(line.text, "From ") || starts_nocase(line.text, "#! rnews ")) &&
+          separator_confirmed(in_, line.next)) {
         sep_ = message_separator(type, starts_nocase(line.text, "#! rnews "));
         in_.seek(line.start);
         found = true;
@@ -236,7 +257,6 @@ ImportResult Importer::run() {
     index_message();
     if (in_.tell() <= before) break;  // nothing more could be read
   }
-  (void)size;
   return {ImportStatus::kDone, static_cast<int32_t>(records_.size())};
 }
 
@@ -255,16 +275,24 @@ void Importer::index_message() {
                             static_cast<uint32_t>(prefix[1]) << 16 |
                             static_cast<uint32_t>(prefix[2]) << 8 | prefix[3];
     end = std::min<int64_t>(at + 4 + static_cast<int64_t>(length), in_.size());
+    // A length of nothing holds no message: passed over rather than listed empty.
+    if (length == 0) {
+      in_.seek(at + 4);
+      return;
+    }
   } else {
     skip_empty_lines();
     if (in_.at_end()) return;
     MailboxLine first;
     if (sep_.text == "#! rnews " && in_.peek_line(first) &&
         starts_nocase(first.text, "#! rnews ")) {
-      // The count after "#! rnews " is the article's length from the end of that line.
+      // The count after "#! rnews " is the article's length from the end of that line. A
+      // count that is no length runs the article to the next "#! rnews " line instead, so
+      // that neither it nor the next is lost.
       const std::string count(first.text.substr(9));
       const int64_t n = std::max<int32_t>(text_to_number(count.c_str()), 0);
-      if (type == kMailboxRnews) end = std::min<int64_t>(first.next + n, in_.size());
+      if (type == kMailboxRnews)
+        end = n > 0 ? std::min<int64_t>(first.next + n, in_.size()) : next_batch_line(first.next);
     }
   }
   ListRecord list;
@@ -407,6 +435,33 @@ bool write_area_info(Handle h, const std::string& number, const std::string& tit
   return file_write(h, bytes.data(), kAreaInfoSize) == kAreaInfoSize;
 }
 
+// Header records read back by offset through a small window of the file: the records of one
+// list lie in file order, so most reads come from the window instead of a system call each.
+class HeaderWindow {
+ public:
+  explicit HeaderWindow(Handle h) : h_(h), bytes_(kWindow) {}
+  bool read(uint32_t offset, FtiRecord& fti) {
+    if (offset < start_ || offset + kFtiRecordSize > start_ + length_) {
+      if (file_seek(h_, static_cast<int32_t>(offset), 0) != static_cast<int32_t>(offset))
+        return false;
+      const int got = file_read(h_, bytes_.data(), kWindow);
+      if (got < kFtiRecordSize) return false;
+      start_ = offset;
+      length_ = static_cast<uint32_t>(got);
+    }
+    fti = fti_record_from_bytes(
+        std::span<const uint8_t>(bytes_.data() + (offset - start_), kFtiRecordSize));
+    return true;
+  }
+
+ private:
+  static constexpr int kWindow = 16 * kFtiRecordSize * 8;
+  Handle h_;
+  std::vector<uint8_t> bytes_;
+  uint32_t start_ = 0;
+  uint32_t length_ = 0;
+};
+
 // The number of the last AreaInfo of NAME.inf: the area plain mail stays in.
 int32_t last_area_number(Handle inf, const InfHeader& header) {
   const int32_t length = file_length(inf);
@@ -496,6 +551,7 @@ bool group_by_list(const std::string& base_name, const std::string& inf_path,
 
   File old_headers = File::open(header_path.c_str(), kOpenRead);
   if (!old_headers) return false;
+  HeaderWindow window(old_headers.get());
   const std::string scratch = dir_of(header_path) + "temp.$$$";
   File new_file = File::create(scratch.c_str(), 0);
   if (!new_file) return false;
@@ -533,8 +589,7 @@ bool group_by_list(const std::string& base_name, const std::string& inf_path,
     uint16_t head_number = 0;
     for (; i < records.size() && compare_folded(records[i].list_name, first.list_name) == 0; ++i) {
       FtiRecord fti;
-      if (read_fti_record(old_headers.get(), static_cast<int32_t>(records[i].fti_offset), fti) !=
-          1) {
+      if (!window.read(records[i].fti_offset, fti)) {
         ok = false;
         break;
       }

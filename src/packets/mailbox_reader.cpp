@@ -80,6 +80,62 @@ bool MailboxReader::peek_line(MailboxLine& line) {
   return got;
 }
 
+void MailboxReader::skip_to_line_with(std::size_t column, std::string_view bytes) {
+  bool wanted[256] = {};
+  for (char c : bytes) wanted[static_cast<unsigned char>(c)] = true;
+  while (position_ < end_) {
+    const int64_t block_end = std::min(block_start_ + block_length_, end_);
+    if (position_ < block_start_ || position_ >= block_end) {
+      if (!fill(position_)) {
+        position_ = end_;
+        return;
+      }
+      continue;
+    }
+    const char* base = block_.data();
+    int64_t at = position_;  // always the start of a line
+    bool need_fill = false;
+    while (at < block_end) {
+      const char* line = base + (at - block_start_);
+      const std::size_t left = static_cast<std::size_t>(block_end - at);
+      if (column < left) {
+        // The line must reach the column (0 or 4): no line feed before it.
+        bool reaches = true;
+        for (std::size_t i = 0; i < column; ++i) reaches = reaches && line[i] != '\n';
+        if (reaches && wanted[static_cast<unsigned char>(line[column])]) {
+          position_ = at;
+          return;
+        }
+      } else if (block_end < end_) {
+        need_fill = true;  // the line goes on in the next block
+        break;
+      }
+      const void* nl = std::memchr(line, '\n', left);
+      if (!nl) {
+        if (block_end >= end_) {
+          at = end_;
+        } else {
+          need_fill = true;
+        }
+        break;
+      }
+      at += static_cast<const char*>(nl) - line + 1;
+    }
+    position_ = at;
+    if (!need_fill) continue;
+    if (at == block_start_) {
+      // A line longer than the whole block: passed over the slow way.
+      MailboxLine skipped;
+      if (!next_line(skipped)) return;
+      continue;
+    }
+    if (!fill(at)) {
+      position_ = end_;
+      return;
+    }
+  }
+}
+
 int MailboxReader::read_at(int64_t at, uint8_t* out, int count) {
   int done = 0;
   while (done < count && at + done < size_) {

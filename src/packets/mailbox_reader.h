@@ -40,6 +40,10 @@ class MailboxReader {
   bool next_line(MailboxLine& line);
   // The line at the position without moving on.
   bool peek_line(MailboxLine& line);
+  // Moves to the start of the next line, from the position on, whose byte at `column` is one
+  // of `bytes` (the end when there is none). The lines passed over cost a search for their
+  // line feed alone: the import looks for separators this way.
+  void skip_to_line_with(std::size_t column, std::string_view bytes);
   // Up to `count` bytes at `at`; the number read.
   int read_at(int64_t at, uint8_t* out, int count);
 

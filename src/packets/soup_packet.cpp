@@ -1,5 +1,6 @@
 #include "packets/soup_packet.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -72,6 +73,20 @@ bool write_all(Handle h, const std::string& text) {
 
 }  // namespace
 
+std::string refused_areas_text(const std::vector<std::string>& prefixes) {
+  // One line of the message box: each name cut to 12 characters, as many as fit.
+  std::string names;
+  for (const std::string& p : prefixes) {
+    const std::string name = p.size() > 12 ? p.substr(0, 12) + "..." : p;
+    if (names.size() + name.size() > 60) {
+      names += ", ...";
+      break;
+    }
+    names += (names.empty() ? "" : ", ") + name;
+  }
+  return "Areas of this SOUP packet that name no file of their own are left out:;" + names;
+}
+
 bool soup_mode(const char* mode, int& type, bool& news) {
   switch (mode ? mode[0] : 0) {
     case 'u':
@@ -104,8 +119,10 @@ bool soup_mail_mode(const char* mode) {
 }
 
 int convert_areas(const char* inf_path, const char* mix_path, const char* areas_path,
-                  const char* login_name, int& count, int& mail_index) {
+                  const char* login_name, int& count, int& mail_index,
+                  std::vector<std::string>* refused) {
   count = 0;
+  std::vector<std::string> prefixes;
   mail_index = -1;
   if (!write_internet_inf(inf_path, kPacketSoup, login_name)) return 0;
   File areas = File::open(areas_path, kOpenRead);
@@ -130,11 +147,20 @@ int convert_areas(const char* inf_path, const char* mix_path, const char* areas_
     u4ncpy(entry.prefix, fields[0].c_str(), 9);
     u4ncpy(entry.mode, fields[2].c_str(), 4);
     // The prefix names the area's files in the work directory: one that would lead elsewhere,
-    // or that would take the packet's own file names, is refused.
+    // that would take the packet's own file names, that does not fit the 8 characters kept
+    // (cut, it would name another file) or that an earlier area uses (the two would share
+    // their header and status files) is refused, and the caller tells the user.
     char plain[13];
-    if (!plain_packet_file_name(entry.prefix, plain) || std::strcmp(plain, entry.prefix) != 0 ||
-        std::strchr(entry.prefix, '.') || compare_nocase(entry.prefix, base) == 0)
+    const bool taken = std::any_of(prefixes.begin(), prefixes.end(), [&](const std::string& p) {
+      return compare_nocase(p.c_str(), entry.prefix) == 0;
+    });
+    if (fields[0].size() > 8 || !plain_packet_file_name(entry.prefix, plain) ||
+        std::strcmp(plain, entry.prefix) != 0 || std::strchr(entry.prefix, '.') ||
+        compare_nocase(entry.prefix, base) == 0 || taken) {
+      if (refused) refused->push_back(fields[0].substr(0, 40));
       continue;
+    }
+    prefixes.push_back(entry.prefix);
     const std::string title = fields[1].substr(0, 49);
     if (!held && soup_mail_mode(entry.mode)) {
       held = true;
@@ -161,10 +187,16 @@ ImportResult index_soup_area(AreaEntry& entry, const SoupJob& job, const std::st
   const std::string file = in_dir(job.work_dir, std::string(entry.prefix) + ".MSG");
   ImportResult result;
   if (file_exists(file.c_str(), 0)) {
+    // A mail area that is not split sorts its lists against a scratch copy of NAME.inf, so
+    // that entering it adds no areas to the packet's file.
+    const bool scratch = !news && !job.split_lists;
+    const std::string scratch_inf = in_dir(job.work_dir, std::string(entry.prefix) + ".inf");
+    if (scratch && file_copy(inf_path.c_str(), scratch_inf.c_str()) < 0)
+      return {ImportStatus::kGroupingFailed, 0};
     MailboxImport import;
     import.type = type;
     import.news = news;
-    import.inf_path = inf_path;
+    import.inf_path = scratch ? scratch_inf : inf_path;
     import.base_name = entry.prefix;
     import.file_path = file;
     import.settings = job.settings;
@@ -172,6 +204,15 @@ ImportResult index_soup_area(AreaEntry& entry, const SoupJob& job, const std::st
     import.progress = job.progress;
     import.notice = job.notice;
     result = import_mailbox(import);
+    if (scratch) {
+      file_delete(scratch_inf.c_str());
+      // The lists' personal mail counts for the one area.
+      uint16_t personal = 0;
+      for (const AreaEntry& e :
+           read_entries(in_dir(job.work_dir, std::string(entry.prefix) + ".mix")))
+        personal = static_cast<uint16_t>(personal + e.personal);
+      if (result.count > 0) entry.personal = personal;
+    }
     if (result.status != ImportStatus::kDone) return result;
   }
   entry.total = static_cast<uint16_t>(result.count);
@@ -187,15 +228,19 @@ SoupOpenResult open_soup_packet(const std::string& name, const SoupJob& job) {
   const std::string mix = in_dir(job.work_dir, name + ".mix");
   int count = 0, mail_index = -1;
   const char* login = job.settings ? job.settings->name : "";
-  if (!convert_areas(inf.c_str(), mix.c_str(), areas.c_str(), login, count, mail_index))
+  std::vector<std::string> refused;
+  if (!convert_areas(inf.c_str(), mix.c_str(), areas.c_str(), login, count, mail_index, &refused))
     return {SoupOpen::kInfFailed};
+  if (!refused.empty() && job.notice) job.notice(refused_areas_text(refused).c_str());
   if (mail_index < 0) return {};
   // NAME.mix is held here while the mail area is indexed, so that nothing the import writes
   // can stand in its way, and written back whole.
   std::vector<AreaEntry> entries = read_entries(mix);
   if (mail_index >= static_cast<int>(entries.size())) return {SoupOpen::kAreaFileFailed};
   AreaEntry& mail = entries[static_cast<std::size_t>(mail_index)];
-  const ImportResult r = index_soup_area(mail, job, inf);
+  SoupJob split = job;
+  split.split_lists = true;
+  const ImportResult r = index_soup_area(mail, split, inf);
   if (r.status != ImportStatus::kDone) return {SoupOpen::kImportFailed, r.status};
   // The mail area's place goes to its lists, as the import wrote them.
   const std::vector<AreaEntry> lists =

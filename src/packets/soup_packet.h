@@ -26,6 +26,10 @@ struct SoupJob {
   const std::vector<GroupRule>* rules = nullptr;
   std::function<void()> progress;
   std::function<void(const char*)> notice;
+  // The area's lists become areas of the packet (NAME.mix and NAME.inf, as opening does for
+  // the mail area); otherwise a mail area entered later keeps its messages in one area and
+  // NAME.inf is left as it is.
+  bool split_lists = false;
 };
 
 // The import type and news flag of a mode's first letter; false for a mode not supported.
@@ -35,10 +39,14 @@ bool soup_mail_mode(const char* mode);
 
 // "AREAS" into NAME.inf (the Internet header, sysop "SOUP") and NAME.mix, one area per line
 // of three fields or more. The first mail area is held back and numbered last. Lines whose
-// prefix is no plain file name of the work directory are refused. Returns 1 when written;
+// prefix is no plain file name of the work directory of at most 8 characters, or the prefix
+// of an earlier area, are refused (their prefixes go to `refused`). Returns 1 when written;
 // `count` receives the areas written and `mail_index` the held-back area's place (-1: none).
 int convert_areas(const char* inf_path, const char* mix_path, const char* areas_path,
-                  const char* login_name, int& count, int& mail_index);
+                  const char* login_name, int& count, int& mail_index,
+                  std::vector<std::string>* refused = nullptr);
+// What the user is told of refused "AREAS" lines.
+std::string refused_areas_text(const std::vector<std::string>& prefixes);
 
 // Indexes the area's message file with import_mailbox; mail is split into lists (PREFIX.mix
 // and AreaInfo records added to NAME.inf at `inf_path`). On success the entry's totals and

@@ -24,6 +24,7 @@ constexpr uint16_t kNotBuilt = 0xFFFF;
 // The list numbers its rows in 16 bits.
 constexpr int kMostListed = 0xFFFF;
 constexpr int kKeyLookInterval = 256;
+constexpr int kFilterReadBlock = 1 << 20;
 
 // The notice of a long step goes in a band across the middle of the screen, put back afterwards.
 SavedScreen saved_middle_band() {
@@ -113,13 +114,31 @@ int MessageIndex::fill(uint32_t first_offset, int records, const MessageFilter& 
   {
     const SavedScreen band = saved_middle_band();
     message_box(kGathering, kNoticeAttr);
+    // A filter looks at every header: they are read in large blocks, as one read each would
+    // cost a system call per message (a second and more for a packet of 200,000).
+    std::vector<uint8_t> block;
+    int block_first = 0, block_held = 0;
+    const int per_block = std::max(1, kFilterReadBlock / length);
     for (int i = 0; i < records && static_cast<int>(taken.size()) < kMostListed; ++i) {
       const uint32_t offset = first_offset + static_cast<uint32_t>(i) * length;
       bool take = true;
       if (filter) {
-        FtiRecord header;
-        take = read_fti_record(fti, static_cast<int32_t>(offset), header) == 1 &&
-               filter(header, xti_entry(*base_, offset)) != 0;
+        if (i >= block_first + block_held) {
+          block_first = i;
+          const int want = std::min(per_block, records - i) * length;
+          block.resize(static_cast<std::size_t>(want));
+          const int got =
+              file_seek(fti, static_cast<int32_t>(offset), 0) == static_cast<int32_t>(offset)
+                  ? file_read(fti, block.data(), want)
+                  : 0;
+          // Only whole headers count; a part at the end reads as no header.
+          block_held = std::max(got, 0) / length;
+        }
+        const int at = i - block_first;
+        take = at < block_held &&
+               filter(fti_record_from_bytes(std::span<const uint8_t>(
+                          block.data() + static_cast<std::size_t>(at) * length, kFtiRecordSize)),
+                      xti_entry(*base_, offset)) != 0;
       }
       if (take) taken.push_back(offset);
       // Looking for a key costs a system call on a terminal, far more than taking a header:

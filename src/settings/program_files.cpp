@@ -43,10 +43,16 @@ void derive_program_files(const std::string& program_dir, const std::string& ini
   files = std::move(f);
 }
 
+std::string user_file_path(const char* name) {
+  if (!name || is_blank(name)) return {};
+  if (name[0] == '/' || files.program_dir.empty()) return name;
+  return files.program_dir + name;
+}
+
 std::string address_book_path(const char* setting) {
   // A mask is no file name: it would pick whichever file matched first.
-  if (setting && !is_blank(setting) && !std::strpbrk(setting, "*?") && file_exists(setting, 0))
-    return setting;
+  const std::string path = user_file_path(setting);
+  if (!path.empty() && !std::strpbrk(setting, "*?") && file_exists(path.c_str(), 0)) return path;
   return files.address_book;
 }
 

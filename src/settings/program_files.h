@@ -44,8 +44,13 @@ const ProgramFiles& program_files();
 // is not empty. A home without a trailing '/' gets one.
 void derive_program_files(const std::string& program_dir, const std::string& ini_path = {});
 
+// A file the user names in the settings: the work directory is current for the whole run
+// (and emptied at its end), so a name without a directory is taken in the home. Blank stays
+// blank.
+std::string user_file_path(const char* name);
+
 // The address book in use: the `Address_Book` setting when it is not blank and names an
-// existing file, else the default one in the home.
+// existing file (a relative name in the home), else the default one in the home.
 std::string address_book_path(const char* address_book_setting);
 
 // The one line a new address book starts with, in the address-book line format.

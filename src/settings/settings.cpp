@@ -112,8 +112,15 @@ FidoAddress parse_fido(const char* text) {
     for (; *text >= '0' && *text <= '9'; ++text) n = n < 100000 ? n * 10 + (*text - '0') : n;
     return n;
   };
-  a.zone = number();
-  if (*text == ':') ++text, a.net = number();
+  // Without a zone ("net/node") the first number is the net, as the writer reads it.
+  const char* colon = std::strchr(text, ':');
+  const char* slash = std::strchr(text, '/');
+  if (!colon || (slash && slash < colon)) {
+    a.net = number();
+  } else {
+    a.zone = number();
+    if (*text == ':') ++text, a.net = number();
+  }
   if (*text == '/') ++text, a.node = number();
   if (*text == '.') ++text, a.point = number();
   return a;

@@ -223,11 +223,7 @@ void edit_signature() {
     show_message("No signature file is set;(Signature in the [INFO] section of the settings)");
     return;
   }
-  // The current directory is the work directory, which is emptied at the end: a name
-  // without a directory is the home's file.
-  std::string path = setting;
-  if (path[0] != '/') path = program_files().program_dir + path;
-  edit_with_editor(path.c_str());
+  edit_with_editor(user_file_path(setting).c_str());
 }
 
 void edit_address_book_file() {

@@ -272,6 +272,10 @@ void edit_file_requests() {
                 "Please enter one file name per line, max freq for;%s is %d", system.c_str(),
                 header.max_file_requests);
   show_message(message);
+  // The requests go up with the replies: the reply packet is opened first, so that the
+  // requests it holds are the ones edited, they are packed at the end of the visit even
+  // without a reply, and a later reply does not empty the directory they are written to.
+  if (!host_reply_packet()->ensure_open()) return;
 
   const std::string request = request_file_path(header.packet_id, c.host_id);
   const std::string text = program_files().reply_work_dir + "/freq.txt";

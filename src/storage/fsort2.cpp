@@ -2,6 +2,7 @@
 #include "storage/fsort2.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -239,6 +240,9 @@ int sort_by_file_key(Handle file, SortReference* refs, std::size_t count, int32_
   return 1;
 }
 
+// Entries up to this many 8-byte words (the message list's keys take four) sort as numbers.
+constexpr std::size_t kWordsPerItem = 4;
+
 int sort_records_by_prepared_key(Handle file, const uint32_t* offsets, std::size_t count,
                                  const PreparedKeySort& how, std::vector<uint32_t>& order) {
   order.clear();
@@ -249,16 +253,25 @@ int sort_records_by_prepared_key(Handle file, const uint32_t* offsets, std::size
   if (!offsets || how.key_offset < 0 || how.key_size < 0 || count > UINT32_MAX) return 0;
   const bool numbered = how.number_offset >= 0;
   const int span = std::max(how.key_offset + how.key_size, numbered ? how.number_offset + 2 : 0);
-  // Each entry: the prepared key, the tie number and the position, all big-endian, so that one
-  // memcmp over the entry decides the whole order.
+  // Each entry: the prepared key, the tie number and the position, all big-endian, so that the
+  // entry's bytes in order decide the whole order. Entries of up to four 8-byte words (the
+  // message list's keys) are held as those words and compared as numbers: a list holds many
+  // equal keys (a thread's subject), whose ties memcmp would take up byte by byte.
   const std::size_t key_size = static_cast<std::size_t>(how.key_size);
   const std::size_t stride = key_size + 2 + 4;
-  std::vector<unsigned char> entries(count * stride);
+  const bool as_words = stride <= kWordsPerItem * 8;
+  struct Item {
+    std::array<uint64_t, kWordsPerItem> words;
+    uint32_t position;
+  };
+  std::vector<Item> items(as_words ? count : 0);
+  std::vector<unsigned char> entries(as_words ? 0 : count * stride);
   const int32_t position = file_tell(file);
   if (position < 0) return 0;
   const bool loaded =
       read_record_spans(file, offsets, count, span, [&](std::size_t i, const char* record) {
-        unsigned char* e = &entries[i * stride];
+        unsigned char word_bytes[kWordsPerItem * 8] = {};
+        unsigned char* e = as_words ? word_bytes : &entries[i * stride];
         if (how.prepare)
           how.prepare(record + how.key_offset, e, how.key_size);
         else
@@ -268,22 +281,36 @@ int sort_records_by_prepared_key(Handle file, const uint32_t* offsets, std::size
         e[key_size + 1] = numbered ? n[0] : 0;
         for (int b = 0; b < 4; ++b)
           e[key_size + 2 + b] = static_cast<unsigned char>(i >> (24 - 8 * b));
+        if (!as_words) return;
+        Item& item = items[i];
+        for (std::size_t w = 0; w < kWordsPerItem; ++w) {
+          uint64_t word = 0;
+          for (std::size_t b = w * 8; b < w * 8 + 8; ++b) word = word << 8 | word_bytes[b];
+          item.words[w] = word;
+        }
+        item.position = static_cast<uint32_t>(i);
       });
   file_seek(file, position, 0);
   if (!loaded) return 0;
 
-  std::vector<const unsigned char*> items(count);
-  for (std::size_t i = 0; i < count; ++i) items[i] = &entries[i * stride];
   // Every entry is distinct (it ends in its position), so no sort can leave ties in an order
   // of its own: std::sort's introsort is as safe as ours and needs no calls back per step. The
   // hook is told once, as a sort of the most a list holds takes milliseconds.
   report_progress();
-  std::sort(items.begin(), items.end(), [stride](const unsigned char* a, const unsigned char* b) {
+  order.resize(count);
+  if (as_words) {
+    std::sort(items.begin(), items.end(),
+              [](const Item& a, const Item& b) { return a.words < b.words; });
+    for (std::size_t i = 0; i < count; ++i) order[i] = items[i].position;
+    return 1;
+  }
+  std::vector<const unsigned char*> refs(count);
+  for (std::size_t i = 0; i < count; ++i) refs[i] = &entries[i * stride];
+  std::sort(refs.begin(), refs.end(), [stride](const unsigned char* a, const unsigned char* b) {
     return std::memcmp(a, b, stride) < 0;
   });
-  order.resize(count);
   for (std::size_t i = 0; i < count; ++i)
-    order[i] = static_cast<uint32_t>(static_cast<std::size_t>(items[i] - entries.data()) / stride);
+    order[i] = static_cast<uint32_t>(static_cast<std::size_t>(refs[i] - entries.data()) / stride);
   return 1;
 }
 

@@ -134,6 +134,84 @@ void delete_pack_files(const std::string& dir, const RecordLayout& f) {
   }
 }
 
+// Reads a file through a window of 1 MB, for passes that go through it mostly in order.
+class BlockReader {
+ public:
+  explicit BlockReader(Handle h) : h_(h) {}
+
+  // `count` bytes at `at` into `out`; false when the file ends before them.
+  bool read(int64_t at, int64_t count, uint8_t* out) {
+    while (count > 0) {
+      if (!fill(at)) return false;
+      const int64_t n = std::min<int64_t>(count, start_ + size_ - at);
+      std::memcpy(out, window_.data() + (at - start_), static_cast<std::size_t>(n));
+      out += n;
+      at += n;
+      count -= n;
+    }
+    return true;
+  }
+
+  // `count` bytes at `at` appended to `out`.
+  template <class Sink>
+  bool copy_to(int64_t at, int64_t count, Sink& out) {
+    while (count > 0) {
+      if (!fill(at)) return false;
+      const int64_t n = std::min<int64_t>(count, start_ + size_ - at);
+      if (!out.append(window_.data() + (at - start_), static_cast<int>(n))) return false;
+      at += n;
+      count -= n;
+    }
+    return true;
+  }
+
+ private:
+  static constexpr int kWindow = 1 << 20;
+
+  // The window holds the byte at `at` afterwards; false at the end of the file.
+  bool fill(int64_t at) {
+    if (at >= start_ && at < start_ + size_) return true;
+    if (at > INT32_MAX || file_seek(h_, static_cast<int32_t>(at), 0) != at) return false;
+    window_.resize(kWindow);
+    const int got = file_read(h_, window_.data(), kWindow);
+    start_ = at;
+    size_ = got > 0 ? got : 0;
+    return size_ > 0;
+  }
+
+  Handle h_;
+  std::vector<uint8_t> window_;
+  int64_t start_ = 0;
+  int64_t size_ = 0;
+};
+
+// Appends to a file from `start` on through a buffer of 1 MB.
+class BufferedAppender {
+ public:
+  BufferedAppender(Handle h, int64_t start) : h_(h), written_(start) {}
+
+  int64_t position() const { return written_ + static_cast<int64_t>(buffer_.size()); }
+  bool append(const void* data, int count) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    buffer_.insert(buffer_.end(), bytes, bytes + count);
+    return buffer_.size() < kFlushAt || flush();
+  }
+  bool flush() {
+    if (buffer_.empty()) return true;
+    const int n = static_cast<int>(buffer_.size());
+    if (!write_at(h_, static_cast<int32_t>(written_), buffer_.data(), n)) return false;
+    written_ += n;
+    buffer_.clear();
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t kFlushAt = 1 << 20;
+  Handle h_;
+  int64_t written_;
+  std::vector<uint8_t> buffer_;
+};
+
 }  // namespace
 
 const RecordLayout& record_layout(FolderLayout layout) {
@@ -183,6 +261,7 @@ bool RecordFile::write_record(uint32_t n) {
   const RecordLayout& f = format();
   const int64_t at = f.header_length + static_cast<int64_t>(n) * f.record_length;
   if (at > INT32_MAX - f.record_length) return false;
+  changed_ = true;
   return write_at(index_.get(), static_cast<int32_t>(at), record_.data(), f.record_length);
 }
 
@@ -213,6 +292,7 @@ int rf_create(RecordFile& rf, const std::string& name, const char* description) 
     rf.index_.close();
     return 0;
   }
+  rf.changed_ = true;
   return 1;
 }
 
@@ -288,17 +368,25 @@ int rf_open(RecordFile& rf, const std::string& name, EntryCheck check) {
   // one) belongs to no message: it goes, or the texts of later appends would make it look whole
   // at the next open.
   const int64_t used = f.header_length + static_cast<int64_t>(rf.record_count_) * f.record_length;
-  if (index_length > used && file_seek(rf.index_.get(), static_cast<int32_t>(used), 0) == used)
+  bool cut = false;
+  if (index_length > used && file_seek(rf.index_.get(), static_cast<int32_t>(used), 0) == used) {
     file_truncate(rf.index_.get());
+    cut = true;
+  }
   rf.record_.fill(0);
   rf.current_ = UINT32_MAX;
+  // A count taken back or cut, and an index cut to its records, go to the disk at close.
+  rf.changed_ = cut || rf.record_count_ != stated;
   return 1;
 }
 
 void rf_close(RecordFile& rf) {
   if (!rf.is_open()) return;
-  if (rf.write_header()) file_commit(rf.index_.get());
-  if (rf.text_) file_commit(rf.text_.get());
+  if (rf.changed_) {
+    if (rf.write_header()) file_commit(rf.index_.get());
+    if (rf.text_) file_commit(rf.text_.get());
+  }
+  rf.changed_ = false;
   rf.index_.close();
   rf.text_.close();
 }
@@ -307,7 +395,9 @@ int rf_commit(RecordFile& rf) {
   if (!rf.is_open()) return 0;
   // The texts first: the count on disk never covers a text that is not there.
   const bool texts = file_commit(rf.text_.get()) == 1;
-  return texts && rf.write_header() && file_commit(rf.index_.get()) == 1 ? 1 : 0;
+  const bool done = texts && rf.write_header() && file_commit(rf.index_.get()) == 1;
+  if (done) rf.changed_ = false;
+  return done ? 1 : 0;
 }
 
 int rf_read(RecordFile& rf, uint32_t n) {
@@ -331,7 +421,8 @@ int rf_update(RecordFile& rf, uint32_t n) {
   return rf.write_record(n) ? 1 : 0;
 }
 
-int rf_append(RecordFile& rf, std::string_view entry, std::string_view after) {
+int rf_append(RecordFile& rf, std::string_view entry, std::string_view after,
+              const AppendOptions& options) {
   if (!rf.is_open() || entry.empty()) return 0;
   const int32_t end = file_seek(rf.text_.get(), 0, 2);
   if (end < 0) return 0;
@@ -346,10 +437,12 @@ int rf_append(RecordFile& rf, std::string_view entry, std::string_view after) {
   }
   bytes.insert(bytes.end(), entry.begin(), entry.end());
   bytes.insert(bytes.end(), after.begin(), after.end());
-  // The text reaches the disk before the record that points at it.
+  rf.changed_ = true;
+  // The text reaches the disk before the record that points at it (or, left to a commit,
+  // before the count that covers it).
   if (file_write(rf.text_.get(), bytes.data(), static_cast<int>(bytes.size())) !=
           static_cast<int>(bytes.size()) ||
-      file_commit(rf.text_.get()) != 1)
+      (options.commit && file_commit(rf.text_.get()) != 1))
     return 0;
   rf.set_text(static_cast<uint32_t>(end), static_cast<uint32_t>(entry.size()));
   if (!rf.write_record(rf.record_count_)) return 0;
@@ -369,6 +462,7 @@ int rf_copy_in(RecordFile& rf, Handle source_text, const uint8_t* source_record)
     return 0;
   const int32_t end = file_seek(rf.text_.get(), 0, 2);
   if (end < 0) return 0;
+  rf.changed_ = true;
   if (file_copy_bytes(source_text, rf.text_.get(), static_cast<int32_t>(copied)) != copied)
     return 0;
   if (rf.layout_ == FolderLayout::kReceived) {
@@ -412,8 +506,17 @@ PackResult rf_pack(RecordFile& rf, const std::string& folder_dir) {
     RecordFile packed(rf.layout_);
     const char* description = rf.layout_ == FolderLayout::kSent ? "Default" : rf.description_;
     if (!rf_create(packed, scratch, description)) return result;
-    for (uint32_t n = 0; n < rf.record_count_; ++n) {
-      if (rf_read(rf, n) <= 0) {
+    // One sequential pass: the index read in blocks, the texts through a window, the new
+    // files written through buffers.
+    BlockReader index(rf.index_.get());
+    BlockReader texts(rf.text_.get());
+    BufferedAppender index_out(packed.index_.get(), f.header_length);
+    const int32_t text_start = file_seek(packed.text_.get(), 0, 2);
+    BufferedAppender text_out(packed.text_.get(), text_start < 0 ? 0 : text_start);
+    uint8_t* record = rf.record_.data();
+    for (uint32_t n = 0; n < rf.record_count_ && copied_all; ++n) {
+      const int64_t at = f.header_length + static_cast<int64_t>(n) * f.record_length;
+      if (!index.read(at, f.record_length, record)) {
         copied_all = false;
         break;
       }
@@ -422,13 +525,23 @@ PackResult rf_pack(RecordFile& rf, const std::string& folder_dir) {
         continue;
       }
       if (f.number_at >= 0)
-        put_le16(rf.record_.data() + f.number_at, static_cast<uint16_t>(packed.record_count_ + 1));
-      if (!rf_copy_in(packed, rf.text_.get(), rf.record_.data())) {
+        put_le16(record + f.number_at, static_cast<uint16_t>(packed.record_count_ + 1));
+      const int64_t length = static_cast<int64_t>(rf.text_length()) + prefix_size(rf.layout_);
+      const int64_t offset = text_out.position();
+      if (offset + length + 1 > INT32_MAX || !texts.copy_to(rf.text_offset(), length, text_out) ||
+          (rf.layout_ == FolderLayout::kReceived && !text_out.append("\n", 1))) {
         copied_all = false;
         break;
       }
+      put_le32(record + f.text_offset_at, static_cast<uint32_t>(offset));
+      if (!index_out.append(record, f.record_length)) {
+        copied_all = false;
+        break;
+      }
+      ++packed.record_count_;
       ++result.retained;
     }
+    if (!index_out.flush() || !text_out.flush()) copied_all = false;
     rf_close(packed);
   }
 

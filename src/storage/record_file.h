@@ -61,6 +61,14 @@ struct PackResult {
   uint32_t unreadable = 0;
 };
 
+// How an append reaches the disk, named at the call: rf_append(f, text, "\n", {.commit = false}).
+struct AppendOptions {
+  // The text is committed before its record is written. A run of appends that ends in
+  // rf_commit may leave it to that commit, which writes the texts before the count: a record
+  // past the count on disk is only taken back at opening when its text is whole.
+  bool commit = true;
+};
+
 class RecordFile {
  public:
   explicit RecordFile(FolderLayout layout);
@@ -100,7 +108,7 @@ class RecordFile {
   friend int rf_commit(RecordFile&);
   friend int rf_read(RecordFile&, uint32_t);
   friend int rf_update(RecordFile&, uint32_t);
-  friend int rf_append(RecordFile&, std::string_view, std::string_view);
+  friend int rf_append(RecordFile&, std::string_view, std::string_view, const AppendOptions&);
   friend int rf_copy_in(RecordFile&, Handle, const uint8_t*);
   friend int rf_read_text(RecordFile&, char*, int);
   friend PackResult rf_pack(RecordFile&, const std::string&);
@@ -116,6 +124,9 @@ class RecordFile {
   uint32_t record_count_ = 0;
   uint32_t unsound_ = 0;
   uint32_t recovered_ = 0;
+  // Written since it was made, opened or committed: only then does closing write the count
+  // and commit the files, so that looking into a folder costs no wait for the disk.
+  bool changed_ = false;
   std::vector<uint32_t> unsound_list_;  // ascending
   uint32_t current_ = UINT32_MAX;       // the record in record_, when read from the index
   EntryCheck entry_check_ = nullptr;    // kept for the reopen after a pack
@@ -144,7 +155,8 @@ int rf_update(RecordFile& rf, uint32_t n);
 // it), points the current record at it, and writes and counts the record. `after` is written
 // after the entry without being counted in its length. 1 on success; 0 for an empty entry or a
 // failed write (the records before stay as they were).
-int rf_append(RecordFile& rf, std::string_view entry, std::string_view after = {});
+int rf_append(RecordFile& rf, std::string_view entry, std::string_view after = {},
+              const AppendOptions& options = {});
 // Appends a copy of another folder's record and its text (same layout). 1 on success.
 int rf_copy_in(RecordFile& rf, Handle source_text, const uint8_t* source_record);
 // The current record's text into `buffer` (zeroed first), at most `size` bytes; the bytes read.

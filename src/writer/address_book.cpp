@@ -127,9 +127,12 @@ bool AddressBook::sort_file() {
   std::string bytes;
   if (!read_text_file(path_, bytes)) return false;
   std::vector<std::string> lines = text_file_lines(bytes);
-  std::stable_sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
+  const auto before = [](const std::string& a, const std::string& b) {
     return compare_folded(a.c_str(), b.c_str()) < 0;
-  });
+  };
+  // A book already in order is left untouched (it is sorted at every start).
+  if (std::is_sorted(lines.begin(), lines.end(), before)) return true;
+  std::stable_sort(lines.begin(), lines.end(), before);
   unload();
   const bool ok = write_kept_lines(path_, lines);
   load(path_);

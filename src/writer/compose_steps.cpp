@@ -1,6 +1,7 @@
 #include "writer/compose_steps.h"
 
 #include "settings/config_record.h"
+#include "settings/program_files.h"
 #include "tui/prompts.h"
 #include "tui/shell_hooks.h"
 #include "writer/address_book.h"
@@ -43,7 +44,7 @@ bool outbox_store(const ReplyRecord& record) {
 }
 
 void append_signature(Handle message_file, MacroContext& macros, const char* signature_path) {
-  append_signature_block(message_file, macros, signature_path);
+  append_signature_block(message_file, macros, user_file_path(signature_path).c_str());
 }
 
 void tagline_step(const char* message_path, MacroContext& macros) {

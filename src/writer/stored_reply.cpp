@@ -1,10 +1,10 @@
 #include "writer/stored_reply.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "settings/identity.h"
 #include "text/text_utils.h"
+#include "writer/fidonet_address.h"
 
 namespace kelpo {
 
@@ -16,22 +16,6 @@ bool is_rfc_kind(int kind) {
 
 }  // namespace
 
-FidoNumbers parse_fido_address(const char* text) {
-  FidoNumbers a;
-  if (!text) return a;
-  while (*text && (*text < '0' || *text > '9')) ++text;
-  auto number = [&text]() {
-    unsigned long n = 0;
-    for (; *text >= '0' && *text <= '9'; ++text) n = n < 0xFFFF ? n * 10 + (*text - '0') : n;
-    return static_cast<uint16_t>(n > 0xFFFF ? 0xFFFF : n);
-  };
-  a.zone = number();
-  if (*text == ':') ++text, a.net = number();
-  if (*text == '/') ++text, a.node = number();
-  if (*text == '.') ++text, a.point = number();
-  return a;
-}
-
 StoredReply stored_reply_of(const ReplyRecord& record, int kind) {
   StoredReply s;
   // The index limits the names to the host's length; the subject keeps its terminator.
@@ -40,7 +24,7 @@ StoredReply stored_reply_of(const ReplyRecord& record, int kind) {
   u4ncpy(s.subject, record.subject, sizeof s.subject);
   const bool destination = !is_rfc_kind(kind) && !is_blank(record.fido_address);
   if (destination) {
-    const FidoNumbers a = parse_fido_address(record.fido_address);
+    const FidonetAddress a = parse_fidonet_address(record.fido_address);
     s.dest_zone = a.zone;
     s.dest_net = a.net;
     s.dest_node = a.node;
@@ -67,14 +51,12 @@ ReplyRecord reply_record_of(const StoredReply& stored, int kind) {
   u4ncpy(r.from, stored.from, sizeof r.from);
   u4ncpy(r.to, stored.to, sizeof r.to);
   u4ncpy(r.subject, stored.subject, sizeof r.subject);
-  if (stored.dest_zone != 0) {
-    if (stored.dest_point != 0)
-      std::snprintf(r.fido_address, sizeof r.fido_address, "%u:%u/%u.%u", stored.dest_zone,
-                    stored.dest_net, stored.dest_node, stored.dest_point);
-    else
-      std::snprintf(r.fido_address, sizeof r.fido_address, "%u:%u/%u", stored.dest_zone,
-                    stored.dest_net, stored.dest_node);
-  }
+  if (stored.dest_zone != 0)
+    u4ncpy(r.fido_address,
+           format_fidonet_address(
+               {stored.dest_zone, stored.dest_net, stored.dest_node, stored.dest_point})
+               .c_str(),
+           sizeof r.fido_address);
   r.is_private = (stored.flags & kReplyPrivate) ? 1 : 0;
   r.time_stamp = stored.time_stamp;
   r.source_number = static_cast<uint16_t>(stored.reply_to);

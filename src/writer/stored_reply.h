@@ -14,10 +14,4 @@ StoredReply stored_reply_of(const ReplyRecord& record, int kind);
 // The reverse; a destination zone comes back as "zone:net/node" (".point" when there is one).
 ReplyRecord reply_record_of(const StoredReply& stored, int kind);
 
-struct FidoNumbers {
-  uint16_t zone = 0, net = 0, node = 0, point = 0;
-};
-// "zone:net/node.point" after any leading non-digits; a missing part reads as 0.
-FidoNumbers parse_fido_address(const char* text);
-
 }  // namespace kelpo

@@ -1,5 +1,6 @@
 #include "writer/taglines.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -267,8 +268,11 @@ TaglineChoice choose_tagline(bool qwk) {
   SavedScreen screen;
   run_list().place();
   if (config().Tagline_Random && run_list().count() >= 3) {
-    run_list().set_list_size(run_list().count(), run_list().random_start());
-    run_list().set_bar_row(run_list().top());
+    const int start = run_list().random_start();
+    run_list().set_list_size(run_list().count(), start);
+    // The bar as far down as the line lies, so a short list is seen whole.
+    run_list().set_bar_row(run_list().top() +
+                           std::min(start, std::max(run_list().window_height() - 1, 0)));
   }
   if (run_list().run() != key::kEnter || !run_list().has_current()) return choice;
   char line[kTextLineBufferSize];

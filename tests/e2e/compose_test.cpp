@@ -43,16 +43,7 @@ class ComposeHome {
 
   // The names an archive holds, unpacked with the real unzip into a fresh directory.
   std::set<std::string> unzip(const std::string& archive) {
-    fs::remove_all(home.file("unpacked"));
-    fs::create_directories(home.file("unpacked"));
-    const Session s = test::run_program_for_test(
-        "/usr/bin/unzip", {"-q", home.file(archive), "-d", home.file("unpacked")}, {}, home.path(),
-        30);
-    EXPECT_EQ(s.status, 0) << s.err;
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(home.file("unpacked")))
-      names.insert(e.path().filename().string());
-    return names;
+    return test::unzip_names(home.file(archive), home.file("unpacked"));
   }
 
   KelpoHome home;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -219,9 +220,75 @@ TEST_F(FolderCrash, AKillAtAnyWriteOfAPackLeavesTheOldFolderOrTheWholeNewOne) {
     ASSERT_EQ(s.status, kFaultStatus) << "at write " << n << ": " << s.err << s.snap_names();
     ++kills;
   }
-  EXPECT_GT(kills, 10);
+  // Every write of the run is a kill point: the pack's (its note, the new files, their counts,
+  // the move) and the visit's; folders only looked into are not written at close.
+  EXPECT_GE(kills, 8);
   EXPECT_GT(old_seen, 0);
   EXPECT_GT(new_seen, 1);  // killed after the pack was committed, and the run that got through
+}
+
+// The Mail-Sent folder is always rewritten by a pack: killed at any write of it, the folder is
+// the old one or the whole packed one.
+TEST_F(FolderCrash, AKillAtAnyWriteOfAMailSentPackLeavesTheOldFolderOrTheWholeNewOne) {
+  // Six kept replies, every other one killed, made with the folder's own code.
+  FolderFiles sent;
+  std::vector<std::string> all;
+  {
+    CrashHome h(*second_, nullptr, false);
+    {
+      RecordFile folder(FolderLayout::kSent);
+      ASSERT_EQ(rf_create(folder, h.folder(), "Default"), 1);
+      for (int n = 0; n < 6; ++n) {
+        std::memset(folder.record(), 0, kSentRecordSize);
+        const std::string message = "Date: Mon, 1 Jan 1996\nTo: Sysop\nSubject: Reply " +
+                                    std::to_string(n) + "\n\nText of reply " + std::to_string(n) +
+                                    "\n";
+        ASSERT_EQ(rf_append(folder, message), 1);
+        if (n % 2 == 1) {
+          folder.set_deleted(true);
+          ASSERT_EQ(rf_update(folder, static_cast<uint32_t>(n)), 1);
+        }
+        all.push_back(message);
+      }
+    }
+    sent = {h.home.read("folders/QWKBBS.idx"), h.home.read("folders/QWKBBS.dat")};
+  }
+  const std::vector<std::string> kept = every_other(all);
+  // Enters the host, opens the Mail-Sent folder from the MailBox menu, packs it and leaves.
+  const std::string pack = "<Enter><Enter><Right><Down><Down><Enter>py<Enter>" + kLeave;
+  int kills = 0, old_seen = 0, new_seen = 0;
+  for (int n = 1; n < 2000; ++n) {
+    CrashHome h(*second_, nullptr, false);
+    h.home.write("folders/QWKBBS.idx", sent.rdx);
+    h.home.write("folders/QWKBBS.dat", sent.rdt);
+    const Session s =
+        h.home.run(pack, {"/q"}, {.env = {{"KELPO_FAULT_AFTER_WRITES", std::to_string(n)}}});
+    RecordFile folder(FolderLayout::kSent);
+    ASSERT_EQ(rf_open(folder, h.folder(), entry_check_for(FolderLayout::kSent)), 1)
+        << "killed at write " << n;
+    EXPECT_EQ(folder.unsound_records(), 0u) << "killed at write " << n;
+    std::vector<std::string> texts;
+    for (uint32_t r = 0; r < folder.record_count(); ++r) {
+      rf_read(folder, r);
+      texts.push_back(load_entry(folder, 0xFFFFFFFF, 0).text);
+    }
+    if (texts.size() == all.size()) {
+      EXPECT_EQ(texts, all) << "killed at write " << n;
+      ++old_seen;
+    } else {
+      EXPECT_EQ(texts, kept) << "killed at write " << n;
+      ++new_seen;
+    }
+    if (s.status == 0) {
+      EXPECT_EQ(texts, kept) << "a run that got through packed the folder";
+      break;
+    }
+    ASSERT_EQ(s.status, kFaultStatus) << "at write " << n << ": " << s.err << s.snap_names();
+    ++kills;
+  }
+  EXPECT_GT(kills, 5);
+  EXPECT_GT(old_seen, 0);
+  EXPECT_GT(new_seen, 1);
 }
 
 }  // namespace

@@ -121,5 +121,29 @@ TEST(FoldersEndToEnd, ViewerKeysWorkOnTheSavedMessage) {
   EXPECT_FALSE(folder.deleted());
 }
 
+// Alt-F and Alt-G in the packet's message viewer save the message to the host's and to the
+// global folder; saving it again, to either, asks first.
+TEST(FoldersEndToEnd, TheMessageViewerSavesToEitherFolder) {
+  FolderHome h;
+  const Session s = h.home.run(
+      "<Enter><Enter>n<Enter><Enter><Alt-f><snap saved><Enter><Alt-f><snap again>n"
+      "<Alt-g>y<snap global><Enter>" +
+          kLeave,
+      {"/q"});
+  EXPECT_EQ(s.status, 0) << s.err << s.snap_names();
+  EXPECT_TRUE(s.snap("saved").contains("Message has been saved to the folder - QWKBBS"));
+  EXPECT_TRUE(s.snap("again").contains("Message has been marked as 'SAVED', save anyway"));
+  EXPECT_TRUE(s.snap("global").contains("Message has been saved to the folder - _kelpo_"));
+  RecordFile local(FolderLayout::kReceived);
+  ASSERT_EQ(rf_open(local, h.home.file("folders/QWKBBS")), 1);
+  EXPECT_EQ(local.record_count(), 3u);  // the two personal messages and this one
+  EXPECT_EQ(local.recovered_records(), 0u);
+  RecordFile global(FolderLayout::kReceived);
+  ASSERT_EQ(rf_open(global, h.home.file("folders/_kelpo_")), 1);
+  ASSERT_EQ(global.record_count(), 1u);
+  ASSERT_EQ(rf_read(global, 0), kReceivedRecordSize);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(global.record()) + 72, 11), "New uploads");
+}
+
 }  // namespace
 }  // namespace kelpo

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "packetdir/outbox_record.h"
+#include "folders/visit_folders.h"
 #include "packets/area_info_file.h"
 #include "reader/area_config_list.h"
 #include "settings/config_record.h"
@@ -21,6 +21,7 @@
 #include "text/text_utils.h"
 #include "tui/screen_script.h"
 #include "writer/header_forms.h"
+#include "writer/stored_reply.h"
 
 #include "../reader/inf_fixture.h"
 
@@ -90,6 +91,7 @@ class OutboxTest : public ::testing::Test {
     u4ncpy(r.area_tag, "ECHO2", sizeof r.area_tag);
     r.area_flags = kEcho;
     r.time_stamp = 1700000000;
+    r.reply_to = 70000 + static_cast<uint32_t>(n);  // beyond 16 bits: a big QWK packet
     ASSERT_TRUE(packet_->append_reply(r));
   }
   StoredReply reply(int n) {
@@ -189,6 +191,10 @@ TEST_F(OutboxTest, KillChangeSpellMoveCrossPostPrintAndWrite) {
   EXPECT_STRNE(reply(3).text_file, reply(2).text_file);
   EXPECT_EQ(text_of(3), text_of(2));
   EXPECT_STREQ(reply(3).subject, "Subject 3");
+  // The answered message's number survives every change.
+  EXPECT_EQ(reply(0).reply_to, 70001u);
+  EXPECT_EQ(reply(1).reply_to, 70002u);
+  EXPECT_EQ(reply(3).reply_to, 70003u);
 
   // The printed reply: the heading, then the text file unchanged.
   EXPECT_EQ(printed_.substr(0, 4), "\r\n\r\n");
@@ -249,6 +255,106 @@ TEST_F(OutboxTest, SpellCheckerMissingAndReadOnlyTarget) {
       snap("nospell").contains("Spell Checker not yet defined, pls update Kelpo.ini first"));
   EXPECT_TRUE(snap("readonly").contains("This is a read only area"));
   EXPECT_STREQ(reply(0).area_tag, "ECHO2");
+}
+
+TEST_F(OutboxTest, AltFSavesTheReplyToTheMailSentFolder) {
+  fs::create_directories(dir_.file("folders"));
+  const std::string folder = dir_.file("folders/MYBBS");
+  open_visit_folders({.sent = folder, .local_received = folder, .global_received = folder});
+  start_scripted_screen("<Home><Down><Enter><Alt-f><snap ask>y<Alt-f>n<Esc><Esc>");
+  Outbox box(*packet_);
+  box.show();
+  EXPECT_TRUE(snap("ask").contains("Save this reply to mail-sent folder"));
+  RecordFile* sent = visit_sent_folder();
+  ASSERT_NE(sent, nullptr);
+  ASSERT_EQ(sent->record_count(), 1u);
+  char text[512] = {};
+  ASSERT_GT(rf_read(*sent, 0), 0);
+  rf_read_text(*sent, text, sizeof text);
+  EXPECT_NE(std::string(text).find("Text of reply 2"), std::string::npos) << text;
+  close_visit_folders();
+}
+
+// SOUP: a mail and a news article, told apart in the rows and in the header block.
+TEST_F(OutboxTest, SoupRowsAndHeaderShowMailAndNews) {
+  config().packet_type = kPacketSoup;
+  ReplyPacketSetup setup;
+  setup.kind = kPacketSoup;
+  setup.up_load = dir_.file("upload");
+  setup.host_dir = dir_.file("HOST");
+  setup.reply_work_dir = dir_.file("works/soup");
+  setup.packet_id = "SOUPID";
+  fs::create_directories(setup.reply_work_dir);
+  ReplyPacket soup(setup);
+  ASSERT_TRUE(soup.ensure_open());
+  for (const bool news : {false, true}) {
+    ReplyRecord r;
+    u4ncpy(r.from, "Ann Smith", sizeof r.from);
+    u4ncpy(r.to, "Bob", sizeof r.to);
+    u4ncpy(r.subject, news ? "An article" : "A letter", sizeof r.subject);
+    u4ncpy(r.internet_address, "bob@example.org", sizeof r.internet_address);
+    if (news) u4ncpy(r.newsgroups, "comp.misc", sizeof r.newsgroups);
+    u4ncpy(r.text_file, news ? "KPNEWS01" : "KPMAIL01", sizeof r.text_file);
+    u4ncpy(r.area_tag, "ECHO2", sizeof r.area_tag);
+    dir_.write("works/soup/" + std::string(r.text_file), "Body\r\n");
+    ASSERT_TRUE(soup.append_reply(stored_reply_of(r, kPacketSoup)));
+  }
+  start_scripted_screen("<Home><snap list><Enter><snap mail><Right><snap news><Esc><Esc>");
+  Outbox(soup).show();
+  const ScreenSnapshot& list = snap("list");
+  int row = -1;
+  for (int n = 0; n < list.rows() && row < 0; ++n)
+    if (list.row(n).find("A letter") != std::string::npos) row = n;
+  ASSERT_GE(row, 0);
+  const std::string mail_row = list.cp437[static_cast<std::size_t>(row)];
+  const std::string news_row = list.cp437[static_cast<std::size_t>(row + 1)];
+  const std::size_t left = mail_row.find("Ann Smith") - 3;
+  EXPECT_EQ(mail_row.substr(left + 25, 3), "Bob");
+  EXPECT_EQ(mail_row.substr(left + 69, 4), "mail");
+  EXPECT_EQ(news_row.substr(left + 25, 9), "comp.misc");
+  EXPECT_EQ(news_row.substr(left + 69, 4), "news");
+
+  const ScreenSnapshot& mail = snap("mail");
+  EXPECT_EQ(cp437_at(mail, 0, 9, 6), "E-mail");
+  EXPECT_EQ(cp437_at(mail, 1, 30, 9), "mail     ");
+  EXPECT_EQ(cp437_at(mail, 3, 9, 21), "Bob <bob@example.org>");
+  const ScreenSnapshot& news = snap("news");
+  EXPECT_EQ(cp437_at(news, 0, 9, 9), "comp.misc");
+  EXPECT_EQ(cp437_at(news, 1, 30, 4), "news");
+  EXPECT_EQ(cp437_at(news, 3, 9, 9), "comp.misc");
+}
+
+// An empty outbox starts a new message; without one stored it does not open.
+TEST_F(OutboxTest, EmptyOutboxStartsANewMessageFirst) {
+  ReplyPacketSetup setup;
+  setup.kind = kPacketBluewave;
+  setup.up_load = dir_.file("upload");
+  setup.host_dir = dir_.file("HOST");
+  setup.reply_work_dir = dir_.file("works/other");
+  setup.packet_id = "OTHER";
+  fs::create_directories(setup.reply_work_dir);
+  ReplyPacket empty(setup);
+  int composed = 0;
+  OutboxHooks hooks = outbox_hooks();
+  hooks.compose_new = [&] {
+    ++composed;
+    return false;  // the editor did not save
+  };
+  set_outbox_hooks(hooks);
+  start_scripted_screen("");  // no list may wait for a key
+  Outbox(empty).show();
+  EXPECT_EQ(composed, 1);
+
+  hooks.compose_new = [&] {
+    StoredReply r;
+    u4ncpy(r.subject, "Fresh", sizeof r.subject);
+    u4ncpy(r.text_file, "KPFRESH1", sizeof r.text_file);
+    return empty.append_reply(r);
+  };
+  set_outbox_hooks(hooks);
+  start_scripted_screen("<snap list><Esc>");
+  Outbox(empty).show();
+  EXPECT_TRUE(snap("list").contains("Fresh"));
 }
 
 TEST(OutboxText, GatewayLinesSplitAndJoined) {

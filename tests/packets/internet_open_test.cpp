@@ -73,6 +73,28 @@ TEST(InternetOpen, TextWithoutMailIsRefused) {
   EXPECT_FALSE(path_exists(h.work("MBX")));
 }
 
+// An archive holding one file alone holds the mailbox, whatever its name; one holding other
+// files but no NAME.dat is no Internet packet.
+TEST(InternetOpen, AnArchiveOfOneMailboxOpensUnderAnyName) {
+  PacketHome h(kPacketInternet);
+  test::TempDir u;
+  u.write("mbox", mail("a@x", "zipped", "", "hi\n"));
+  u.write("other", "not mail\n");
+  ASSERT_TRUE(h.zip("DEMO.ZIP", u.path(), {"mbox"}));
+  ASSERT_TRUE(h.zip("TWO.ZIP", u.path(), {"mbox", "other"}));
+  start_scripted_screen("<snap refused>x");
+  MessageBase base;
+  ASSERT_EQ(open_message_base(base, h.download().c_str(), h.work("ZIP").c_str(), "DEMO.ZIP", false),
+            1);
+  EXPECT_EQ(base.message_count(), 1);
+  close_message_base(base);
+  MessageBase two;
+  EXPECT_EQ(open_message_base(two, h.download().c_str(), h.work("ZP2").c_str(), "TWO.ZIP", false),
+            kOpenFailed);
+  ASSERT_NE(find_snapshot("refused"), nullptr);
+  EXPECT_TRUE(find_snapshot("refused")->contains("does not seem to be an Internet mail packet"));
+}
+
 std::string rnews(const std::vector<std::string>& articles) {
   std::string out;
   for (const std::string& a : articles) out += "#! rnews " + std::to_string(a.size()) + "\n" + a;
@@ -93,7 +115,7 @@ TEST(SoupOpen, AreasAreNumberedAndTheMailAreaIsSplitIntoLists) {
   u.write("0000003.MSG", rnews({"From: c@x\nSubject: n3\n\nthree\n"}));
   ASSERT_TRUE(h.zip("DEMO.SOP", u.path(), {"AREAS", "0000001.MSG", "0000002.MSG", "0000003.MSG"}));
   MessageBase base;
-  start_scripted_screen("");
+  start_scripted_screen("<snap refused>x");
   ASSERT_EQ(open_message_base(base, h.download().c_str(), h.work("SOP").c_str(), "DEMO.SOP", false),
             1);
   // News areas 1 and 2 in their order, the mail area last as 3, split: its plain mail and the
@@ -105,6 +127,9 @@ TEST(SoupOpen, AreasAreNumberedAndTheMailAreaIsSplitIntoLists) {
   for (const AreaEntry& e : base.areas()) numbers.push_back(e.area_number);
   EXPECT_EQ(numbers, (std::vector<std::string>{"1", "2", "3", "4"}));
   EXPECT_FALSE(path_exists(h.works() + "/evil.fti"));
+  // The user is told of the area left out.
+  ASSERT_NE(find_snapshot("refused"), nullptr);
+  EXPECT_TRUE(find_snapshot("refused")->contains("../../evil")) << find_snapshot("refused")->text();
   // A news area counts its messages only once entered.
   AreaEntry& news = base.areas()[0];
   EXPECT_EQ(news.counted, 0);
@@ -128,13 +153,26 @@ TEST(SoupOpen, ASecondMailAreaStaysInItsPlace) {
   u.write("AREAS", "M1\tfirst mail\tb\nN1\tnews\tB\nM2\tsecond mail\tm\n");
   u.write("M1.MSG", "");
   u.write("N1.MSG", "");
-  u.write("M2.MSG", "");
+  u.write("M2.MSG",
+          mail("p@x", "private", "", "p\n") + mail("l@x", "listed", "X-Listname: kelpo\n", "l\n"));
   ASSERT_TRUE(h.zip("DEMO.SOP", u.path(), {"AREAS", "M1.MSG", "N1.MSG", "M2.MSG"}));
   MessageBase base;
   start_scripted_screen("");
   ASSERT_EQ(open_message_base(base, h.download().c_str(), h.work("SOP").c_str(), "DEMO.SOP", false),
             1);
   EXPECT_EQ(titles(base), (std::vector<std::string>{"news", "second mail", "first mail"}));
+  // Entered, the second mail area holds all its messages, lists and private mail, and adds no
+  // area to NAME.inf, however often it is indexed.
+  const std::string inf = h.works() + "/SOP/DEMO.inf";
+  const auto inf_size = std::filesystem::file_size(inf);
+  for (int visit = 0; visit < 2; ++visit) {
+    AreaEntry second = base.areas()[1];
+    ASSERT_EQ(open_area(base, "DEMO", second), 1);
+    EXPECT_EQ(second.total, 2);
+    EXPECT_EQ(base.message_count(), 2);
+    close_area(base);
+    EXPECT_EQ(std::filesystem::file_size(inf), inf_size);
+  }
 }
 
 }  // namespace

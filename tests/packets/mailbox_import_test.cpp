@@ -123,7 +123,8 @@ TEST_F(MailboxImportTest, HeaderRules) {
   ASSERT_EQ(r.fti.size(), 3u);
   // Private mail first (area 1), then the lists in name order.
   EXPECT_STREQ(r.fti[0].from, "Pat Example");
-  EXPECT_STREQ(r.fti[0].subject, "a subject folded  over two lines");
+  // Unfolded with its white space: the words on either side of the fold stay apart.
+  EXPECT_STREQ(r.fti[0].subject, "a subject folded   over two lines");
   EXPECT_STREQ(r.fti[0].date, "05 Mar 96");
   EXPECT_EQ(r.fti[0].origin_net & 8, 8);
   EXPECT_STREQ(r.fti[1].subject, "on the list");

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "external/archiver_defaults.h"
+#include "external/archivers.h"
 #include "packets/file_requests.h"
 #include "platform/scripted_screen.h"
 #include "reader/area_config_list.h"
@@ -18,6 +20,7 @@
 #include "shell/command_line.h"
 #include "shell/main_menu.h"
 #include "shell/menu_sets.h"
+#include "support/scripted_session.h"
 #include "support/temp_dir.h"
 #include "text/text_utils.h"
 #include "tui/menu_bar.h"
@@ -41,6 +44,13 @@ class FileRequestTest : public ::testing::Test {
     u4ncpy(config().up_load, home_.file("upload").c_str(), 70);
     u4ncpy(config().folder_dir, home_.file("folders").c_str(), 70);
     u4ncpy(config().editor, home_.file("editor").c_str(), sizeof config().editor);
+    // The requests are packed into the reply packet at the end of the visit.
+    ASSERT_TRUE(install_archiver_adapters(home_.path() + "/"));
+    for (const auto& [key, value] : default_archiver_settings(home_.path() + "/")) {
+      if (key == "ZIP") u4ncpy(config().ZIP, value.c_str(), sizeof config().ZIP);
+      if (key == "UNZIP") u4ncpy(config().UNZIP, value.c_str(), sizeof config().UNZIP);
+    }
+    archivers_take_settings(config());
   }
   void TearDown() override {
     fs::current_path(saved_cwd_);
@@ -58,12 +68,23 @@ class FileRequestTest : public ::testing::Test {
     home_.write("editor", "#!/bin/sh\n" + body + "\n");
     fs::permissions(home_.file("editor"), fs::perms::owner_all);
   }
-  // Open Host, MYBBS, Options, File Request, then `keys`, and out of the visit and the program.
+  // The requests of an earlier visit, in the reply packet kept in the upload directory.
+  void retained_requests(const std::string& records) {
+    home_.write("BBSID.req", records);
+    const test::Session z = test::run_program_for_test(
+        "/usr/bin/zip", {"-jq", home_.file("upload/BBSID.NEW"), home_.file("BBSID.req")}, {},
+        home_.path(), 30);
+    ASSERT_EQ(z.status, 0) << z.err;
+    fs::remove(home_.file("BBSID.req"));
+  }
+  // Open Host, MYBBS (retaining a reply packet when there is one), Options, File Request, then
+  // `keys`, and out of the visit and the program.
   void run(const std::string& keys) {
     load_formats();
     auto_open = false;
     set_menu_request(kMenuRequestNone);
-    start_scripted_screen("<Down><Enter><Enter><Right><Right><Down><Enter>" + keys +
+    const std::string retain = fs::exists(home_.file("upload/BBSID.NEW")) ? "y" : "";
+    start_scripted_screen("<Down><Enter><Enter>" + retain + "<Right><Right><Down><Enter>" + keys +
                           "<Esc><Esc><Esc><Esc>");
     build_menu_sets();
     install_menu_key_hook();
@@ -72,7 +93,16 @@ class FileRequestTest : public ::testing::Test {
     close_host_area_list();
     free_formats();
   }
-  std::string request() const { return home_.read("works/reply/BBSID.req"); }
+  // The request file the visit packed into the reply packet; "" when it holds none.
+  std::string request() const {
+    fs::remove_all(home_.file("unpacked"));
+    fs::create_directories(home_.file("unpacked"));
+    if (!fs::exists(home_.file("upload/BBSID.NEW"))) return {};
+    test::run_program_for_test("/usr/bin/unzip",
+                               {"-q", home_.file("upload/BBSID.NEW"), "-d", home_.file("unpacked")},
+                               {}, home_.path(), 30);
+    return fs::exists(home_.file("unpacked/BBSID.req")) ? home_.read("unpacked/BBSID.req") : "";
+  }
   bool exists(const std::string& name) const { return fs::exists(home_.file(name)); }
 
   test::TempDir home_;
@@ -82,7 +112,7 @@ class FileRequestTest : public ::testing::Test {
 
 TEST_F(FileRequestTest, TheRequestsAreEditedAsText) {
   host(3);
-  home_.write("works/reply/BBSID.req", encode_request_record("old.arj"));
+  retained_requests(encode_request_record("old.arj"));
   editor("cp \"$1\" '" + home_.file("seen.txt") + "'; printf '  new.zip \\r\\n\\r\\n' >> \"$1\"");
   run("<snap told><Enter>");
   EXPECT_TRUE(script_exhausted());
@@ -95,11 +125,20 @@ TEST_F(FileRequestTest, TheRequestsAreEditedAsText) {
 
 TEST_F(FileRequestTest, AnEmptiedListRemovesTheRequestFile) {
   host(3);
-  home_.write("works/reply/BBSID.req", encode_request_record("old.arj"));
+  retained_requests(encode_request_record("old.arj"));
   editor(": > \"$1\"");
   run("<Enter>");
+  EXPECT_EQ(request(), "");
   EXPECT_FALSE(exists("works/reply/BBSID.req"));
   EXPECT_FALSE(exists("works/reply/freq.txt"));
+}
+
+// Requests made before any reply are packed at the end of the visit.
+TEST_F(FileRequestTest, RequestsAloneReachTheReplyPacket) {
+  host(3);
+  editor("printf 'first.zip\\r\\n' >> \"$1\"");
+  run("<Enter>");
+  EXPECT_EQ(request(), encode_request_record("first.zip"));
 }
 
 TEST_F(FileRequestTest, AHostWithoutRequestsSaysSo) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <algorithm>
 #include <cstring>
 #include <random>
@@ -357,6 +359,46 @@ TEST_F(MessageListTest, FiltersAndShortHeaderFiles) {
   EXPECT_EQ(a.fill(personal_filter(*a.list.base(), true)), 1);
   EXPECT_EQ(a.fill([](const FtiRecord&, const uint8_t*) { return 0; }), 0);
   EXPECT_FALSE(a.list.has_current());
+}
+
+// A filter sees every header with its own status, also across the blocks the headers are read
+// in (a block holds some 5,600).
+TEST_F(MessageListTest, FilterSeesEachHeaderWithItsStatusAcrossBlocks) {
+  constexpr int kMessages = 12000;
+  GeneratedPacket p(kPacketBluewave, {"--areas", "1", "--messages", std::to_string(kMessages)});
+  OpenArea a(p, 0);
+  start_scripted_screen("");
+  // Every header's number, read from the file at once.
+  const std::string fti = p.dir.read(p.fti_name());
+  ASSERT_EQ(fti.size(), static_cast<std::size_t>(kMessages) * kFtiRecordSize);
+  auto number_of = [&](int r) {
+    return fti_record_from_bytes(
+               std::span<const uint8_t>(
+                   reinterpret_cast<const uint8_t*>(fti.data()) + r * kFtiRecordSize,
+                   kFtiRecordSize))
+        .message_number;
+  };
+  std::vector<uint16_t> numbers;
+  for (int r = 0; r < kMessages; ++r)
+    if (number_of(r) % 997 == 0) numbers.push_back(number_of(r));
+  ASSERT_FALSE(numbers.empty());
+  ASSERT_EQ(a.fill([](const FtiRecord& h, const uint8_t*) { return h.message_number % 997 == 0; }),
+            static_cast<int>(numbers.size()));
+  for (std::size_t row = 0; row < numbers.size(); ++row) {
+    FtiRecord h;
+    ASSERT_TRUE(a.list.index().read_header(static_cast<int>(row), h));
+    EXPECT_EQ(h.message_number, numbers[row]) << row;
+  }
+  for (int r : {5636, 5637, 11999}) a.status(r)[1] |= kXtiSavedToFolder;
+  ASSERT_EQ(a.fill([](const FtiRecord&, const uint8_t* status) {
+    return status && (status[1] & kXtiSavedToFolder) ? 1 : 0;
+  }),
+            3);
+  for (int row = 0; row < 3; ++row) {
+    FtiRecord h;
+    ASSERT_TRUE(a.list.index().read_header(row, h));
+    EXPECT_EQ(h.message_number, number_of(std::array{5636, 5637, 11999}[row]));
+  }
 }
 
 TEST_F(MessageListTest, ListOrderSettingOutsideItsRange) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -200,6 +201,41 @@ TEST_F(RecordFileTest, AKilledRunLosesNothingItHadWritten) {
   EXPECT_EQ(rf.unsound_records(), 2u);
 }
 
+// Opening and reading a folder writes nothing at close (no count, no wait for the disk); a
+// change is written as before.
+TEST_F(RecordFileTest, OnlyAChangedFolderIsWrittenAtClose) {
+  {
+    RecordFile rf(FolderLayout::kReceived);
+    ASSERT_EQ(rf_create(rf, name(), "Default"), 1);
+    fill(rf, 2);
+  }
+  const auto old_time = fs::file_time_type::clock::now() - std::chrono::hours(24);
+  for (const char* file : {"MYBBS.rdx", "MYBBS.rdt"})
+    fs::last_write_time(dir_.file(file), old_time);
+  const std::string index = read("MYBBS.rdx");
+  {
+    RecordFile rf(FolderLayout::kReceived);
+    ASSERT_EQ(rf_open(rf, name()), 1);
+    ASSERT_GT(rf_read(rf, 1), 0);
+  }
+  for (const char* file : {"MYBBS.rdx", "MYBBS.rdt"})
+    EXPECT_EQ(fs::last_write_time(dir_.file(file)), old_time) << file;
+  {
+    RecordFile rf(FolderLayout::kReceived);
+    ASSERT_EQ(rf_open(rf, name()), 1);
+    ASSERT_GT(rf_read(rf, 0), 0);
+    rf.set_deleted(true);
+    ASSERT_EQ(rf_update(rf, 0), 1);
+  }
+  EXPECT_NE(fs::last_write_time(dir_.file("MYBBS.rdx")), old_time);
+  EXPECT_NE(read("MYBBS.rdx"), index);
+  RecordFile rf(FolderLayout::kReceived);
+  ASSERT_EQ(rf_open(rf, name()), 1);
+  ASSERT_GT(rf_read(rf, 0), 0);
+  EXPECT_TRUE(rf.deleted());
+  EXPECT_EQ(rf.record_count(), 2u);
+}
+
 TEST_F(RecordFileTest, AnUncountedRecordWithoutItsTextNeverComesBack) {
   // Three records, the count on disk saying one, the texts of the other two gone: the open
   // counts one; an append and a close must leave two, not bring back a stale record that the
@@ -226,6 +262,30 @@ TEST_F(RecordFileTest, AnUncountedRecordWithoutItsTextNeverComesBack) {
   EXPECT_EQ(rf.record_count(), 2u);
   EXPECT_EQ(rf.recovered_records(), 0u);
   EXPECT_EQ(read("MYBBS.rdx").size(), 242u + 2 * 265u);
+}
+
+// Appends that leave their texts to the run's commit: a run killed before it comes back whole at
+// the next open, and the commit writes the count.
+TEST_F(RecordFileTest, AppendsLeftToTheCommitLoseNothing) {
+  {
+    RecordFile rf(FolderLayout::kReceived);
+    ASSERT_EQ(rf_create(rf, name(), "Default"), 1);
+    for (int i = 1; i <= 3; ++i) {
+      std::memset(rf.record(), 0, kReceivedRecordSize);
+      ASSERT_EQ(rf_append(rf, "#! rnews 6\nBody " + std::to_string(i), "\n", {.commit = false}), 1);
+    }
+    fs::copy_file(dir_.file("MYBBS.rdx"), dir_.file("KILLED.rdx"));
+    fs::copy_file(dir_.file("MYBBS.rdt"), dir_.file("KILLED.rdt"));
+    ASSERT_EQ(rf_commit(rf), 1);
+    EXPECT_EQ(le32(bytes(read("MYBBS.rdx")) + 10), 3u);
+  }
+  for (const char* folder : {"MYBBS", "KILLED"}) {
+    SCOPED_TRACE(folder);
+    RecordFile rf(FolderLayout::kReceived);
+    ASSERT_EQ(rf_open(rf, name(folder)), 1);
+    EXPECT_EQ(rf.record_count(), 3u);
+    EXPECT_EQ(rf.unsound_records(), 0u);
+  }
 }
 
 TEST_F(RecordFileTest, AnInterruptedPackIsFinishedOrDroppedAtTheNextOpen) {

@@ -188,6 +188,18 @@ Session KelpoHome::run(const std::string& script, const std::vector<std::string>
   return s;
 }
 
+std::set<std::string> unzip_names(const std::string& archive, const std::string& dir) {
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  // The runner keeps unzip's output beside `dir`, not in it.
+  const Session s = run_program_for_test("/usr/bin/unzip", {"-q", archive, "-d", dir}, {},
+                                         fs::path(dir).parent_path().string(), 30);
+  EXPECT_EQ(s.status, 0) << s.err;
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
+
 Session run_kelpo(const std::string& script, const std::vector<std::string>& args,
                   const RunOptions& options) {
   KelpoHome home;

@@ -13,6 +13,7 @@
 // is spent ends with status 3 and a "script-end" snapshot; closing the screen adds "exit".
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,10 @@ Session run_kelpo(const std::string& script, const std::vector<std::string>& arg
                   const RunOptions& options = {});
 
 std::string read_file(const std::string& path);  // "" when it cannot be read
+
+// The names of the files an archive holds, unpacked with the real unzip into `dir` (emptied
+// first); a failing unzip fails the test.
+std::set<std::string> unzip_names(const std::string& archive, const std::string& dir);
 
 // Runs any program the same way: no standard input, output collected, a time limit.
 Session run_program_for_test(const std::string& program, const std::vector<std::string>& args,

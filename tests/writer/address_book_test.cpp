@@ -12,6 +12,7 @@
 #include "packets/area_info_file.h"
 #include "reader/line_splitter.h"
 #include "settings/config_record.h"
+#include "settings/program_files.h"
 #include "settings/settings.h"
 #include "support/snapshot.h"
 #include "support/temp_dir.h"
@@ -95,6 +96,9 @@ TEST(AddressBook, FidonetAddressesParsedFormattedAndMadeInternet) {
       {"2:345/6.7", "Pat Example", "pat.example@p7.f6.n345.z2.fidonet.org"},
       {"1:2/3", "Pat Example", "pat.example@f3.n2.z1.fidonet.org"},
       {"1:2/3", "  Pat   Q  EXAMPLE ", "pat.q.example@f3.n2.z1.fidonet.org"},
+      // Read as the address book reads it: no zone is zone 0.
+      {"345/6", "Pat", "pat@f6.n345.z0.fidonet.org"},
+      {"345/6.2", "Pat", "pat@p2.f6.n345.z0.fidonet.org"},
   };
   for (const auto& m : made) EXPECT_EQ(fidonet_internet_address(m.fido, m.name), m.internet);
   EXPECT_EQ(fidonet_internet_address("1:2/3", std::string(150, 'a').c_str()).size(), 99u);
@@ -169,6 +173,11 @@ TEST_F(AddressBookTest, SortingIgnoresCaseKeepsEqualLinesAndReplacesTheWholeFile
   // A new file was renamed over the name: the old one is whole under its other link.
   EXPECT_EQ(dir_.read("before.adr"), "zed\r\nAnn b\r\nann a\r\nBob\r\nAnn b\r\n;c\r\nlast");
   EXPECT_EQ(run_address_book().count(), 7);
+  // A sorted book is not written again.
+  fs::remove(dir_.file("before.adr"));
+  fs::create_hard_link(dir_.file("kelpo.adr"), dir_.file("before.adr"));
+  ASSERT_TRUE(run_address_book().sort_file());
+  EXPECT_EQ(fs::hard_link_count(dir_.file("kelpo.adr")), 2u);
 
   // An added entry with its remark goes at the end, then everything is sorted.
   config().Sort_Address = 1;
@@ -177,6 +186,16 @@ TEST_F(AddressBookTest, SortingIgnoresCaseKeepsEqualLinesAndReplacesTheWholeFile
   EXPECT_EQ(dir_.read("kelpo.adr"), "*neighbour\r\n;c\r\nann a\r\nAnn b\r\nAnn b\r\nBob\r\n" +
                                         address_entry_line("Carl", "1:1/1", false) +
                                         "\r\nlast\r\nzed\r\n");
+}
+
+TEST_F(AddressBookTest, SettingNamesTheBookRelativeToTheHome) {
+  derive_program_files(dir_.path() + "/");
+  dir_.write("friends.adr", "x\r\n");
+  EXPECT_EQ(address_book_path("friends.adr"), dir_.file("friends.adr"));
+  EXPECT_EQ(address_book_path(dir_.file("friends.adr").c_str()), dir_.file("friends.adr"));
+  EXPECT_EQ(address_book_path("missing.adr"), program_files().address_book);
+  EXPECT_EQ(address_book_path("*.adr"), program_files().address_book);
+  EXPECT_EQ(address_book_path(""), program_files().address_book);
 }
 
 TEST_F(AddressBookTest, F9FillsEveryHeaderFormFromTheBook) {

@@ -14,11 +14,13 @@
 
 #include "settings/config_record.h"
 #include "settings/identity.h"
+#include "settings/program_files.h"
 #include "storage/file_layer.h"
 #include "support/snapshot.h"
 #include "support/temp_dir.h"
 #include "text/text_utils.h"
 #include "tui/screen_script.h"
+#include "writer/compose_steps.h"
 #include "writer/signatures.h"
 
 namespace kelpo {
@@ -162,6 +164,13 @@ TEST_F(TaglineStepTest, ChosenLineIsAppendedExpandedAfterALineEnd) {
   EXPECT_EQ(text.substr(0, 11), "Body\r\n... L");
   EXPECT_GE(text.back(), '0');
   EXPECT_LE(text.back(), '4');
+  // Wherever it starts, a list that fits its window is seen whole.
+  for (int i = 0; i < 10; ++i) {
+    start_scripted_screen("<snap random><Esc>");
+    step(kPacketBluewave, false);
+    EXPECT_TRUE(snap("random").contains("L0"));
+    EXPECT_TRUE(snap("random").contains("L4"));
+  }
 }
 
 TEST_F(TaglineStepTest, ManagerEntryRunsItsCommandOnTheMessageFile) {
@@ -230,6 +239,18 @@ TEST_F(TaglineStepTest, ManagerAnswerFilesAreTakenInTheirOrder) {
   dir_.write("KPTEST01", "Body\r\n");
   step(kPacketBluewave, false);
   EXPECT_EQ(dir_.read("KPTEST01"), "Body\r\n");
+}
+
+TEST_F(TaglineStepTest, QuoteMacroTakesALineOfTheRunsList) {
+  taglines("Only one\r\nSecond\r\n");
+  MacroContext m = macros();
+  // Fewer than 3 lines: the current one.
+  EXPECT_STREQ(m.expand("Said: @quote."), "Said: ... Only one");
+  taglines("A0\r\nA1\r\nA2\r\nA3\r\n");
+  const std::string text = m.expand("@quote.");
+  ASSERT_EQ(text.size(), 6u);
+  EXPECT_EQ(text.substr(0, 5), "... A");
+  EXPECT_EQ(run_taglines().current(), 0);  // the list's own place does not move
 }
 
 TEST_F(TaglineStepTest, CaptureStoresTheLineWithoutLeadingDotsAndKeepsTheFileWhole) {
@@ -309,6 +330,28 @@ TEST_F(SignatureTest, LeadingSeparatorMakesAnEmptyFirstBlockAndTheListIsShown) {
   EXPECT_EQ(appended(file, "<snap list><Enter>"), "");  // the bar on the empty block
   EXPECT_TRUE(snap("list").contains(" << Signature File >> "));
   EXPECT_EQ(appended(file, "<Down><Enter>"), "Only");
+}
+
+// The work directory is current while composing: a signature named without a directory is
+// the home's file.
+TEST_F(SignatureTest, RelativeNameIsTheHomesFile) {
+  derive_program_files(dir_.path() + "/");
+  dir_.write("home.sig", "From the home");
+  dir_.write("msg", "");
+  const fs::path saved = fs::current_path();
+  fs::create_directories(dir_.file("works"));
+  fs::current_path(dir_.file("works"));
+  start_scripted_screen("");
+  MacroContext macros(MacroSettings{});
+  {
+    File f = File::open(dir_.file("msg").c_str(), kOpenReadWrite);
+    ASSERT_TRUE(f);
+    append_signature(f.get(), macros, "home.sig");
+  }
+  fs::current_path(saved);
+  EXPECT_EQ(dir_.read("msg"), "From the home");
+  EXPECT_EQ(user_file_path("/abs/x"), "/abs/x");
+  EXPECT_EQ(user_file_path("  "), "");
 }
 
 TEST_F(SignatureTest, LongBlockIsCutAt4096) {
