@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
   kelpo::bench::register_mailbox_import_benchmarks();
   kelpo::bench::register_area_order_benchmarks();
   kelpo::bench::register_viewer_benchmarks();
+  kelpo::bench::register_decode_benchmarks();
   kelpo::bench::register_folder_benchmarks();
   kelpo::bench::register_search_benchmarks();
   return kelpo::bench::run_all(argc, argv);

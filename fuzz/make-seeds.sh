@@ -110,6 +110,9 @@ printf 'Rar!\x1a\x07\x00' | seed archive_detect rar
 { printf '\x28\x05'; head -c 1500 "$work/q-all/MESSAGES.DAT" | tail -c 1372; } | seed line_splitter qwk
 printf '\x4f\x1e%s' $'From: Demo <demo@example.org>\r\nSubject: Hi\r\n\r\nBody > quoted\n... tagline\n--- tear\n * Origin: Home (1:2/3)\n' |
   seed line_splitter rfc
+# UTF-8 text (a decoded message): letters of two bytes, a wide one, a mark, invalid bytes.
+printf '\x50\x24Gr\xc3\xbc\xc3\x9fe \xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82 \xe4\xb8\xad\xe6\x96\x87 e\xcc\x81 \xff\xc3( \xd1\x8d\x8d\r\n' |
+  seed line_splitter utf8
 
 # Header blocks for the RFC reader: head number and block length, text, header file, text file.
 msg=$'From: Demo User <demo@example.org>\r\nTo: all@example.org\r\nSubject: Hi\r\n\tcontinued\r\nReply-To: (none)\r\nSender: x <s@example.org>\r\n\r\nBody\r\n'
@@ -268,3 +271,12 @@ prefixed() {  # a 4-byte big-endian length, then the text
 { printf '\0Regards, @name.\r\n@bar10.\r\n+\r\n-- \r\n@first. at home\r\n+second\r\n@quote.\r\n'; } |
   seed signature_file blocks
 { printf '\1Just one block\r\nno separator'; } | seed signature_file one-block
+
+# Message texts for the decoders: a byte choosing the decoder (0: Internet, 1: Fidonet), then
+# the text.
+mkdir -p corpus/text_decoding
+printf '\0From: =?ISO-8859-1?Q?Andr=E9?= <a@example.be>\nSubject: =?UTF-8?B?R3LDvMOfZQ==?=\n =?UTF-8?Q?_aus_K=C3=B6ln?=\nMIME-Version: 1.0\nContent-Type: multipart/alternative; boundary="b1"\n\npreamble\n--b1\nContent-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: quoted-printable\n\nSch=C3=B6n=\n und gut\n--b1\nContent-Type: text/html\n\n<p>Sch&ouml;n</p>\n--b1--\n' >corpus/text_decoding/alternative
+printf '\0From: a@example.org\nSubject: file\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=XY\n\n--XY\nContent-Type: text/plain; charset=koi8-r\nContent-Transfer-Encoding: 8bit\n\n\xf0\xd2\xc9\xd7\xc5\xd4\n--XY\nContent-Type: application/pdf; name="report.pdf"\nContent-Disposition: attachment; filename*=UTF-8'"''"'R%%C3%%A9sum%%C3%%A9.pdf\nContent-Transfer-Encoding: base64\n\nJVBERi0x!!LjQK\n--XY\nContent-Type: message/rfc822\n\nFrom: b@example.org\nSubject: inner\nContent-Type: text/plain; charset=windows-1252\nContent-Transfer-Encoding: base64\n\nk29rlA==\n' >corpus/text_decoding/mixed
+printf '\1\1MSGID: 2:5020/1 12345678\r\1CHRS: CP866 2\r\x8f\xe0\xa8\xa2\xa5\xe2, \xac\xa8\xe0!\r\r--- \r * Origin: Moscow (2:5020/1)\r' >corpus/text_decoding/fidonet
+printf '\1@CHRS: LATIN-1 2\xe3caf\xe9 cr\xe8me\xe3\xe3\1CODEPAGE: 850\xe3' >corpus/text_decoding/qwk
+printf '\0From: a@b\nContent-Type: text/plain; charset=utf-8; format=flowed; delsp=yes\n\nOne \n>> two \n>>three\n \n-- \nsig \n' >corpus/text_decoding/flowed

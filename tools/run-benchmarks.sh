@@ -327,3 +327,9 @@ printf '%s\n%s\n%s\n' "$mbox_start" "$mbox_open" "$mbox_read" | awk -F'\t' '
   }'
 echo "The opening copies the mailbox into the work directory before the import: its ratio"
 echo "holds two passes over the file; the import alone is the in-process figure above."
+echo
+echo "== Decoding on and off (the real kelpo on a 50,000-message MIME mailbox, median of $session_runs runs) =="
+printf "%-30s %12s %12s %7s %-14s %10s %10s\n" "mailbox (messages)" "on" "off" "ratio" "target" \
+  "peak on" "peak off"
+bash bench/decoding-session.sh "$program" "$session" "$data" "$session_runs"
+echo "Opening the mailbox, paging its message list and stepping through 200 messages in the viewer."

@@ -31,6 +31,7 @@ ReplySource reply_source(const FolderMessageSource& source) {
   r.area = source.area.echo_tag[0] ? &source.area : nullptr;
   r.text = source.body ? source.body : "";
   r.length = source.body_length;
+  r.utf8 = source.utf8;
   r.headers = source.rfc;
   return r;
 }

@@ -17,6 +17,7 @@ struct FolderMessageSource {
   int kind = 0;           // PacketType of the packet it came from
   const char* body = "";  // the message's body (after its header lines)
   std::size_t body_length = 0;
+  bool utf8 = false;               // the body is UTF-8 (decoded), not code page 437
   RfcHeaderReader* rfc = nullptr;  // the entry's header lines; its reply mode is set
   AreaInfo area;                   // where the reply is written: the area-information list's record
 };

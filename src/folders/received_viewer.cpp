@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "folders/folder_commands.h"
 #include "folders/folder_export.h"
@@ -90,10 +91,12 @@ bool ReceivedViewer::load(uint32_t n) {
   rfc_.set(entry_.text.data(), entry_.text.size(), block);
   // Internet and SOUP hosts read the header lines with the message; the others see the body.
   const bool whole = is_rfc_kind(config().packet_type);
-  const std::size_t start = whole ? 0 : std::min<std::size_t>(header_length(), entry_.text.size());
+  shown_ = shown_article(entry_.text, header_length(), message_kind(), shown_header_);
+  const std::size_t start = whole ? 0 : shown_header_;
   set_packet_kind(message_kind());
   set_header_block(whole);
-  set_text(entry_.text.data() + start, entry_.text.size() - start, 1);
+  set_utf8(shown_.utf8);
+  set_text(shown_.text.data() + start, shown_.text.size() - start, 1);
   return true;
 }
 
@@ -121,9 +124,18 @@ void ReceivedViewer::draw_header_block() {
   std::snprintf(buf, sizeof buf, "%u of %u", static_cast<unsigned>(n_ + 1),
                 static_cast<unsigned>(folder_.record_count()));
   put_text(1, kValueColumn, buf, value);
-  put_field(2, kValueColumn, text_of(h.from, sizeof h.from).c_str(), value, 36);
-  put_field(3, kValueColumn, text_of(h.to, sizeof h.to).c_str(), value, 36);
-  put_field(4, kValueColumn, text_of(h.subject, sizeof h.subject).c_str(), value, 72);
+  const std::string_view body =
+      std::string_view(entry_.text)
+          .substr(std::min<std::size_t>(header_length(), entry_.text.size()));
+  auto field = [&](int row, const std::string& stored, int width) {
+    if (shown_.utf8)
+      write_utf8_field(row, kValueColumn, shown_field(stored, message_kind(), body), value, width);
+    else
+      put_field(row, kValueColumn, stored.c_str(), value, width);
+  };
+  field(2, text_of(h.from, sizeof h.from), 36);
+  field(3, text_of(h.to, sizeof h.to), 36);
+  field(4, text_of(h.subject, sizeof h.subject), 72);
   put_ending_at(1, kRightEnd, rfc_.value(rfc_field::kDate), value);
   const uint32_t replied_at = get_le32(r + kReceivedReplyTimeAt);
   if ((r[kReceivedStatusAt] & kReceivedRepliedBit) && replied_at != 0) {
@@ -137,9 +149,16 @@ void ReceivedViewer::draw_header_block() {
   draw_deleted_mark();
 }
 
+// The mark shares the status row with the program's name at its right end: "(Del)" takes the
+// rest of the row, and a revived record gets the whole status line back, name included.
 void ReceivedViewer::draw_deleted_mark() {
-  put_text(screen_last_row(), kDelColumn, folder_.deleted() ? "(Del)" : "     ",
-           status_attr(config()));
+  if (!folder_.deleted()) {
+    shell_show_status(kStatus);
+    return;
+  }
+  std::string mark(static_cast<std::size_t>(screen_last_col() - kDelColumn + 1), ' ');
+  mark.replace(0, 5, "(Del)");
+  put_text(screen_last_row(), kDelColumn, mark.c_str(), status_attr(config()));
 }
 
 uint32_t ReceivedViewer::view(uint32_t n) {
@@ -199,9 +218,12 @@ void ReceivedViewer::reply(bool forward) {
   FolderMessageSource source;
   source.header = fti_record_from_bytes(std::span<const uint8_t>(folder_.record(), kFtiRecordSize));
   source.kind = message_kind();
-  const std::size_t body = std::min<std::size_t>(header_length(), entry_.text.size());
-  source.body = entry_.text.data() + body;
-  source.body_length = entry_.text.size() - body;
+  // the text shown is the text quoted or forwarded
+  const std::size_t body = std::min(shown_header_, shown_.text.size());
+  const ShownText quoted = text_for_reply({shown_.text.substr(body), shown_.utf8}, source.kind);
+  source.body = quoted.text.data();
+  source.body_length = quoted.text.size();
+  source.utf8 = quoted.utf8;
   source.rfc = &rfc_;
   source.area = reply_area(rfc_.value(rfc_field::kXTitle));
   const FolderCommands& commands = folder_commands();

@@ -8,6 +8,7 @@
 
 #include "folders/folder_entry.h"
 #include "reader/rfc_header_reader.h"
+#include "reader/shown_text.h"
 #include "reader/text_page_view.h"
 #include "storage/record_file.h"
 
@@ -49,6 +50,8 @@ class ReceivedViewer : public TextPageView {
   RecordFile& folder_;
   uint32_t n_ = 0;
   LoadedEntry entry_;
+  ShownText shown_;  // the entry as shown: decoded while decoding is on
+  std::size_t shown_header_ = 0;
   RfcHeaderReader rfc_;
 };
 

@@ -45,9 +45,11 @@ bool SentViewer::load(uint32_t n) {
   if (rf_read(folder_, n) <= 0) return false;
   entry_ = load_entry(folder_, kSentViewTooLong, kSentViewLimit);
   // The folder keeps replies as RFC 822 messages of line-feed lines.
+  shown_ = shown_message_text(entry_.text, kPacketInternet);
   set_packet_kind(kPacketInternet);
   set_header_block(true);
-  set_text(entry_.text.data(), entry_.text.size(), 1);
+  set_utf8(shown_.utf8);
+  set_text(shown_.text.data(), shown_.text.size(), 1);
   return true;
 }
 
@@ -77,9 +79,16 @@ void SentViewer::draw_header_block() {
   draw_deleted_mark();
 }
 
+// The mark shares the status row with the program's name at its right end: "(Del)" takes the
+// rest of the row, and a revived record gets the whole status line back, name included.
 void SentViewer::draw_deleted_mark() {
-  put_text(screen_last_row(), kDelColumn, folder_.deleted() ? "(Del)" : "     ",
-           status_attr(config()));
+  if (!folder_.deleted()) {
+    shell_show_status(kStatus);
+    return;
+  }
+  std::string mark(static_cast<std::size_t>(screen_last_col() - kDelColumn + 1), ' ');
+  mark.replace(0, 5, "(Del)");
+  put_text(screen_last_row(), kDelColumn, mark.c_str(), status_attr(config()));
 }
 
 uint32_t SentViewer::view(uint32_t n) {

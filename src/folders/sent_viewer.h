@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "folders/folder_entry.h"
+#include "reader/shown_text.h"
 #include "reader/text_page_view.h"
 #include "storage/record_file.h"
 
@@ -32,6 +33,7 @@ class SentViewer : public TextPageView {
   RecordFile& folder_;
   uint32_t n_ = 0;
   LoadedEntry entry_;
+  ShownText shown_;  // the entry as shown: decoded while decoding is on
 };
 
 // "YY/MM/DD" of a Unix time, in local time.

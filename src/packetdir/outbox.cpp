@@ -7,6 +7,7 @@
 #include "packetdir/host_reply_packet.h"
 #include "platform/clock.h"
 #include "reader/area_config_list.h"
+#include "reader/shown_text.h"
 #include "settings/identity.h"
 #include "settings/program_files.h"
 #include "text/text_utils.h"
@@ -242,6 +243,13 @@ void Outbox::draw_row(int row, Attribute attr, int is_current) {
     put_at(text, 69, area, 10);
   }
   put_field(row, left(), text.c_str(), attr, window_width());
+  // Subjects taken from Internet mail may hold encoded words.
+  if (rfc() && decoding_on() && has_current() && packet_.read_reply(current(), r) &&
+      window_width() > 66) {
+    const std::string subject = field(r.subject, sizeof r.subject);
+    if (subject.find("=?") != std::string::npos)
+      write_utf8_field(row, left() + 46, shown_field(subject, kind()), attr, 20);
+  }
 }
 
 KeyHandling Outbox::handle_key(KeyCode key) {

@@ -9,6 +9,7 @@
 #include "packets/area_info_file.h"
 #include "platform/clock.h"
 #include "reader/area_config_list.h"
+#include "reader/shown_text.h"
 #include "reader/text_page_view.h"
 #include "settings/config_record.h"
 #include "settings/formats.h"
@@ -151,6 +152,8 @@ bool ReplyViewer::reload_text() {
   text_ = split_reply_text(bytes, gateway());
   set_packet_kind(box_.kind());
   set_header_block(false);
+  // Editors here write UTF-8; what is not UTF-8 still shows through code page 437.
+  set_utf8(decoding_on());
   set_text(text_.body.c_str(), text_.body.size(), 0);
   return true;
 }
@@ -219,7 +222,11 @@ void ReplyViewer::draw_header_block() {
     put_limited(3, 9, field(reply_.to, sizeof reply_.to), value, 36);
   }
   put_text(4, 2, "Subj:", frame);
-  put_limited(4, 9, field(reply_.subject, sizeof reply_.subject), value, 71);
+  const std::string subject = field(reply_.subject, sizeof reply_.subject);
+  if (rfc && decoding_on())
+    write_utf8(4, 9, shown_field(subject, box_.kind()), value, 71);
+  else
+    put_limited(4, 9, subject, value, 71);
   std::snprintf(buf, sizeof buf, "[lines:%d]", line_count());
   put_text(5, last_col - static_cast<int>(std::strlen(buf)), buf, frame);
 }

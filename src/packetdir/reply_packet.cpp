@@ -275,6 +275,9 @@ bool ReplyPacket::do_pack() {
                      .c_str());
     return false;
   }
+  // The texts leave here: those outside ASCII name their charset for the host.
+  if (setup_.kind == kPacketBluewave || setup_.kind == kPacketQwk)
+    label_reply_charsets(setup_.packet_id);
   if (setup_.kind == kPacketQwk && !convert_qwk_index(setup_.packet_id)) {
     show_message(with("The QWK reply file for;%s;could not be written. The replies are kept and;"
                       "offered again at the next visit",

@@ -6,6 +6,7 @@
 #include "packetdir/reply_names.h"
 #include "packets/bluewave_repair.h"
 #include "packets/qwk_replies.h"
+#include "packets/reply_encoding.h"
 #include "packets/reply_index_layout.h"
 #include "settings/identity.h"
 #include "storage/file_layer.h"
@@ -60,6 +61,29 @@ bool write_info_note(const std::string& command, const std::string& packet_path)
   return file_write(h.get(), text.data(), static_cast<int>(text.size())) ==
              static_cast<int>(text.size()) &&
          file_commit(h.get()) == 1 && h.close();
+}
+
+int label_reply_charsets(const std::string& packet_id) {
+  const std::string index = packet_id + ".upl";
+  if (!file_exists(index.c_str(), 0)) return 0;
+  int labelled = 0;
+  for (const std::string& name : index_text_files(index)) {
+    std::string text;
+    {
+      File h = File::open(name.c_str(), kOpenRead);
+      const int32_t length = h ? file_length(h.get()) : -1;
+      if (length <= 0) continue;
+      text.resize(static_cast<std::size_t>(length));
+      if (file_read(h.get(), text.data(), length) != length) continue;
+    }
+    const std::string kludge = fidonet_charset_kludge(text);
+    if (kludge.empty()) continue;
+    const std::string labelled_text = kludge + text;
+    if (file_replace_with(name.c_str(), labelled_text.data(),
+                          static_cast<int>(labelled_text.size())))
+      ++labelled;
+  }
+  return labelled;
 }
 
 bool convert_qwk_index(const std::string& packet_id) {

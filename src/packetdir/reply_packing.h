@@ -20,6 +20,12 @@ bool write_info_note(const std::string& command, const std::string& packet_path)
 // was, when the reply file cannot be written.
 bool convert_qwk_index(const std::string& packet_id);
 
+// Bluewave and QWK: every reply text the index "%s.upl" of `packet_id` names (in the current
+// directory) that holds bytes outside ASCII and names no charset gets a first line "^ACHRS:"
+// naming it, so that the host reads the text as it was written. A text that cannot be
+// rewritten goes as it is. Returns how many texts were labelled.
+int label_reply_charsets(const std::string& packet_id);
+
 // The files of the current directory that go into a reply packet of `kind`: for QWK the reply
 // file alone; otherwise every plain file but the program's own notes and scratch files.
 std::vector<std::string> reply_packet_files(int kind, const std::string& packet_id);

@@ -6,6 +6,7 @@
 
 #include "packets/bluewave_repair.h"
 #include "packets/mime_pack.h"
+#include "packets/reply_encoding.h"
 #include "packets/reply_summary.h"
 #include "platform/clock.h"
 #include "settings/config_record.h"
@@ -173,7 +174,7 @@ std::string rfc_message_text(const std::string& dir, const StoredReply& reply,
     std::string mime;
     if (done && copy_text_lines(packed, mime)) {
       file_delete(packed.c_str());
-      return text + headers_after_subject + mime;
+      return label_rfc_reply(text + headers_after_subject + mime);
     }
     // A file that cannot be packed leaves the text to go as plain mail: never lost.
     file_delete(packed.c_str());
@@ -183,7 +184,7 @@ std::string rfc_message_text(const std::string& dir, const StoredReply& reply,
   std::string body = "\n";
   // A text that cannot be opened ends the message after its header lines.
   if (copy_text_lines(text_path(dir, reply), body)) text += body;
-  return text;
+  return label_rfc_reply(std::move(text));
 }
 
 void write_rfc_message(const std::string& dir, Handle out, const StoredReply& reply,
@@ -235,7 +236,15 @@ std::string prefixed_message_text(const std::string& dir, const StoredReply& rep
     *header_length = static_cast<uint16_t>(std::min<std::size_t>(message.size(), 0xFFFF));
   message += '\n';
   copy_text_lines(path, message);
-  return message;
+  if (folder_form) return message;
+  // The copy in the folder stays as written; what goes out declares its charset.
+  std::string labelled = label_rfc_reply(std::move(message));
+  if (header_length) {
+    const std::size_t blank = labelled.find("\n\n");
+    *header_length = static_cast<uint16_t>(
+        std::min<std::size_t>(blank == std::string::npos ? labelled.size() : blank + 1, 0xFFFF));
+  }
+  return labelled;
 }
 
 int32_t write_prefixed_message(const std::string& dir, Handle out, const StoredReply& reply,

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/cell_text.h"
 #include "platform/codepage.h"
 #include "platform/keyboard.h"
 
@@ -144,12 +146,17 @@ ScreenSnapshot make_snapshot(const std::string& name, const Cell* cells, int row
   s.cursor = cursor;
   for (int r = 0; r < rows; ++r) {
     std::string raw(kScreenCols, ' ');
+    std::u32string glyphs(kScreenCols, U' ');
     std::vector<Attribute> attrs(kScreenCols);
     for (int c = 0; c < kScreenCols; ++c) {
-      raw[c] = static_cast<char>(cells[r * kScreenCols + c].ch);
-      attrs[c] = cells[r * kScreenCols + c].attr;
+      const Cell& cell = cells[r * kScreenCols + c];
+      const int b = cp437_of_cell(cell.ch);
+      raw[c] = b < 0 ? '?' : static_cast<char>(b);
+      glyphs[c] = cell.ch;
+      attrs[c] = cell.attr;
     }
     s.cp437.push_back(std::move(raw));
+    s.glyphs.push_back(std::move(glyphs));
     s.attrs.push_back(std::move(attrs));
   }
   return s;
@@ -158,8 +165,16 @@ ScreenSnapshot make_snapshot(const std::string& name, const Cell* cells, int row
 // --- snapshots ---
 
 std::string ScreenSnapshot::row(int r) const {
-  if (r < 0 || r >= rows()) return "";
-  return cp437_to_utf8(cp437[r]);
+  return text_at(r, 0, kScreenCols);
+}
+
+std::string ScreenSnapshot::text_at(int r, int c, int n) const {
+  if (r < 0 || r >= rows() || static_cast<std::size_t>(r) >= glyphs.size()) return "";
+  const std::u32string& g = glyphs[static_cast<std::size_t>(r)];
+  std::string out;
+  for (int i = std::max(c, 0); i < c + n && i < static_cast<int>(g.size()); ++i)
+    out += utf8_encode(g[static_cast<std::size_t>(i)] == 0 ? U' ' : g[static_cast<std::size_t>(i)]);
+  return out;
 }
 
 Attribute ScreenSnapshot::attr(int r, int c) const {
@@ -220,7 +235,18 @@ std::vector<ScreenSnapshot> parse_screen_log(std::string_view log) {
       if (line == "attributes") {
         part = kAttrs;
       } else {
-        snaps.back().cp437.push_back(utf8_to_cp437(line));
+        std::u32string glyphs;
+        std::string raw;
+        for (std::size_t pos = 0; pos < line.size();) {
+          char32_t c = U'?';
+          const std::size_t len = utf8_decode(line, pos, c);
+          pos += len ? len : line.size() - pos;
+          const int b = cp437_of_cell(c);
+          glyphs += c;
+          raw += b < 0 ? '?' : static_cast<char>(b);
+        }
+        snaps.back().cp437.push_back(std::move(raw));
+        snaps.back().glyphs.push_back(std::move(glyphs));
       }
     } else {
       if (line == "end") {

@@ -29,7 +29,8 @@
 //   snapshot NAME
 //   cursor ROW COL on|off SHAPE
 //   text
-//   ROWS lines of 80 characters, code page 437 shown as UTF-8 (NUL as a blank)
+//   ROWS lines of 80 characters in UTF-8, one a cell (NUL as a blank); code page 437 texts
+//   appear as their glyphs
 //   attributes
 //   ROWS lines of 160 hex digits, two per cell
 //   end
@@ -56,15 +57,19 @@ struct ScriptError : std::invalid_argument {
 
 struct ScreenSnapshot {
   std::string name;
-  std::vector<std::string> cp437;             // the rows' bytes
+  // The rows' characters as code page 437 bytes ("?" for a character it lacks), so that a
+  // byte's index is its column.
+  std::vector<std::string> cp437;
+  std::vector<std::u32string> glyphs;         // the rows' characters, one a cell
   std::vector<std::vector<Attribute>> attrs;  // per row, per column
   CursorState cursor;
 
   int rows() const { return static_cast<int>(cp437.size()); }
-  std::string row(int r) const;                // 80 characters as UTF-8; "" outside
-  Attribute attr(int r, int c) const;          // 0 outside
-  bool contains(std::string_view utf8) const;  // anywhere in one row
-  std::string text() const;                    // all rows, "\n" after each
+  std::string row(int r) const;                    // 80 characters as UTF-8; "" outside
+  std::string text_at(int r, int c, int n) const;  // n cells from column c as UTF-8
+  Attribute attr(int r, int c) const;              // 0 outside
+  bool contains(std::string_view utf8) const;      // anywhere in one row
+  std::string text() const;                        // all rows, "\n" after each
 };
 
 struct ScriptItem {

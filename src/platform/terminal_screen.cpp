@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cell_text.h"
 #include "platform/codepage.h"
 #include "platform/keyboard.h"
 
@@ -77,10 +78,6 @@ class TerminalScreen final : public ScreenBackend {
       if (const char* seq = string_cap(k.name.c_str())) decoder_.add_sequence(seq, k.key);
     cursor_style_ = string_cap("Ss");
     cursor_reset_ = string_cap("Se");
-    for (int b = 0; b < 256; ++b) {
-      glyphs_[b] = static_cast<wchar_t>(cp437_glyph(static_cast<uint8_t>(b)));
-      if (wcwidth(glyphs_[b]) != 1) glyphs_[b] = L'?';  // a glyph the locale cannot show
-    }
     if (pipe(winch_pipe) == 0) {
       for (int fd : winch_pipe) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
       struct sigaction sa {};
@@ -183,18 +180,20 @@ class TerminalScreen final : public ScreenBackend {
     leave();
     closed_ = true;
     int last = rows_ - 1;
-    auto row_text = [&](int r) {
-      std::string s;
-      for (int c = 0; c < kScreenCols; ++c) s += static_cast<char>(sent_[r * kScreenCols + c].ch);
-      s.erase(s.find_last_not_of(std::string(" \0", 2)) + 1);
-      return s;
+    // the cells of a row up to its last one that is not blank
+    auto row_length = [&](int r) {
+      int n = kScreenCols;
+      while (n > 0 &&
+             (sent_[r * kScreenCols + n - 1].ch == U' ' || sent_[r * kScreenCols + n - 1].ch == 0))
+        --n;
+      return n;
     };
-    while (last >= 0 && row_text(last).empty()) --last;
+    while (last >= 0 && row_length(last) == 0) --last;
     for (int r = 0; r <= last; ++r) {
       if (colour_mode_)
-        write_coloured_row(r, static_cast<int>(row_text(r).size()));
+        write_coloured_row(r, row_length(r));
       else
-        std::printf("%s\n", cp437_to_utf8(row_text(r)).c_str());
+        std::printf("%s\n", cells_to_utf8(&sent_[r * kScreenCols], row_length(r)).c_str());
     }
     std::fflush(stdout);
   }
@@ -226,12 +225,21 @@ class TerminalScreen final : public ScreenBackend {
                     static_cast<short>(kCurses[bg & 7] + (bg & 8)));
   }
 
+  // The cells hold one-column characters already; one the locale cannot show as one column
+  // still becomes "?", so that the grid never shifts.
+  static wchar_t shown_glyph(char32_t ch) {
+    if (ch >= 0x20 && ch < 0x7F) return static_cast<wchar_t>(ch);
+    // a control character never reaches the terminal
+    const wchar_t w = static_cast<wchar_t>(ch < 0x20 ? cp437_glyph(static_cast<uint8_t>(ch)) : ch);
+    return wcwidth(w) == 1 ? w : L'?';
+  }
+
   void draw_cell(int r, int c, Cell cell) {
     int fg = cell.attr & 0x0F;
     int bg = (cell.attr >> 4) & 0x07;
     attr_t a = A_NORMAL;
     short pair = 0;
-    wchar_t glyph = glyphs_[cell.ch];
+    wchar_t glyph = shown_glyph(cell.ch);
     if (colour_mode_) {
       if (colour_mode_ == 16 && bright_bg_ && (cell.attr & 0x80)) bg += 8;
       if (fg == bg) {
@@ -287,8 +295,7 @@ class TerminalScreen final : public ScreenBackend {
         shown = cell.attr;
       }
       const bool hidden = (cell.attr & 0x0F) == ((cell.attr >> 4) & 0x07);
-      out += hidden || cell.ch == 0 ? std::string(" ")
-                                    : cp437_to_utf8(std::string(1, static_cast<char>(cell.ch)));
+      out += hidden ? std::string(" ") : utf8_encode(shown_glyph(cell.ch));
     }
     if (colours && shown != 0x07) out += plain;
     std::printf("%s\n", out.c_str());
@@ -378,7 +385,6 @@ class TerminalScreen final : public ScreenBackend {
   const char* cursor_style_ = nullptr;
   const char* cursor_reset_ = nullptr;
   int shape_sent_ = -1;
-  wchar_t glyphs_[256];
   KeyDecoder decoder_;
   std::string input_;
   bool suspended_ = false;

@@ -14,6 +14,7 @@
 #include "reader/message_list_window.h"
 #include "reader/packet_new_files.h"
 #include "reader/packet_reader.h"
+#include "reader/shown_text.h"
 #include "settings/config_record.h"
 #include "settings/identity.h"
 #include "tui/prompts.h"
@@ -143,6 +144,18 @@ void AreaListWindow::draw_row(int row, Attribute attr, int is_current) {
   if (!is_current && e->total == 0 && !soup_not_counted(base, *e))
     attr = fg_with_bg(ui_colors.flag_fg_first, attr);
   draw_row_text(row, line.c_str(), attr);
+  // Internet areas named after a list may carry encoded words in their names.
+  const int kind = config().packet_type;
+  if (base.message_count() == 0 || (kind != kPacketInternet && kind != kPacketSoup) ||
+      !decoding_on() || window_width() <= 28 || std::strcmp(e->area_number, kPersonalArea) == 0)
+    return;
+  const AreaInfo info = area_info_of_entry(base, *e);
+  const std::string_view title(info.title, strnlen(info.title, sizeof info.title));
+  if (title.find("=?") == std::string_view::npos &&
+      std::all_of(title.begin(), title.end(), [](char c) { return (c & 0x80) == 0; }))
+    return;
+  write_utf8_field(row, left() + 28, shown_field(title, kind), attr,
+                   std::min(35, window_width() - 28));
 }
 
 }  // namespace kelpo

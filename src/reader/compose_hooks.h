@@ -28,6 +28,7 @@ struct ComposeRequest {
   const AreaInfo* area = nullptr;     // the source message's area
   const char* text = nullptr;         // its shown text (reply and forward only)
   std::size_t length = 0;
+  bool utf8 = false;                   // the text is UTF-8 (decoded), not code page 437
   std::string origin_address;          // of its origin line
   RfcHeaderReader* headers = nullptr;  // its header block (Internet and SOUP)
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "reader/shown_text.h"
 #include "tui/prompts.h"
 #include "tui/shell_hooks.h"
 
@@ -14,12 +15,6 @@ constexpr char kSelectStatus[] =
     " ~Enter~ - Select line, ~PgUp, PgDn,\x18,\x19~ - Move, ~Esc~ - Quit";
 constexpr char kStealStatus[] = " ~Enter~ - Steal line, ~\xC4\x10, \x11\xC4~ - Move, ~Esc~ - Quit";
 constexpr int kLastColumn = 79;
-
-std::string line_text(const TextPageView& view, int line) {
-  if (line < 0 || line >= view.line_count() || !view.text()) return {};
-  const LineEntry& e = view.lines()[static_cast<std::size_t>(line)];
-  return std::string(view.text() + e.start, e.length);
-}
 
 // Left and right move the cursor over the row; the column chosen, or -1 on Esc.
 int choose_column(int row) {
@@ -64,13 +59,15 @@ bool take_line(TextPageView& view, std::string& out, std::size_t most) {
       case key::kEnter: {
         const int column = choose_column(view.bar_row());
         if (column >= 0) {
-          const LineEntry* e = view.has_current()
-                                   ? &view.lines()[static_cast<std::size_t>(view.current())]
-                                   : nullptr;
-          const std::string text = line_text(view, view.current());
-          const std::size_t from =
-              e ? static_cast<std::size_t>(std::max(column - static_cast<int>(e->column), 0)) : 0;
-          if (from < text.size()) out = text.substr(from, most);
+          out = view.line_text_from(view.current(), column);
+          std::size_t keep = std::min(out.size(), most);
+          // never half a UTF-8 character
+          if (view.utf8() && keep < out.size())
+            while (keep > 0 && (static_cast<unsigned char>(out[keep]) & 0xC0) == 0x80) --keep;
+          out.resize(keep);
+          // Taglines and addresses are kept in code page 437 files: a decoded line goes there
+          // in it when it can.
+          if (view.utf8()) utf8_as_cp437(out, out);
           taken = true;
         }
         done = true;

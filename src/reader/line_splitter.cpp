@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+
+#include "platform/cell_text.h"
 
 #include "settings/identity.h"
 #include "text/text_utils.h"
@@ -37,6 +40,7 @@ struct Splitter {
 
   // One screen line from `pos`: its length and where the next one starts.
   void next_line(std::size_t pos, std::size_t& line_length, std::size_t& next) const {
+    if (options.utf8) return next_utf8_line(pos, line_length, next);
     const std::size_t width = static_cast<std::size_t>(std::max(options.width, 1));
     std::size_t n = 0;
     while (pos + n < length && n < width && n < static_cast<std::size_t>(kLongestSplitLine) &&
@@ -49,6 +53,15 @@ struct Splitter {
       next = skip_line_end(end);
       return;
     }
+    wrap_full_row(pos, n, width, line_length, next);
+  }
+
+  // A row of `n` bytes that fills the width, with more of its line after it: it ends after its
+  // last word, or is cut hard. Blanks are single bytes in UTF-8 too, so the search for them
+  // works on bytes.
+  void wrap_full_row(std::size_t pos, std::size_t n, std::size_t width, std::size_t& line_length,
+                     std::size_t& next) const {
+    const std::size_t end = pos + n;
     if (text[end] == ' ') {
       // The word fits: the next line starts with the blank after it.
       line_length = n;
@@ -63,13 +76,51 @@ struct Splitter {
       // No word ends before the width (only leading blanks do): cut hard, one column short of
       // the width, rather than show an empty row. Never nothing, so that a one-column view
       // still moves on.
-      line_length = std::max<std::size_t>(width - 1, 1);
+      const std::size_t columns = std::max<std::size_t>(width - 1, 1);
+      line_length = options.utf8 ? utf8_prefix_for_columns(view(pos, n), columns) : columns;
+      if (line_length == 0) line_length = next_utf8_char(view(0, length), pos).length;
       next = pos + line_length;
       return;
     }
     line_length = blank - 1;
     next = pos + blank;
     while (next < length && text[next] == ' ') ++next;
+  }
+
+  std::string_view view(std::size_t pos, std::size_t n) const {
+    return {reinterpret_cast<const char*>(text) + pos, n};
+  }
+
+  // A line end in UTF-8 text: LF, CR, or an extra line-end byte standing alone (not UTF-8).
+  bool is_utf8_line_end(std::size_t pos, const Utf8Char& ch) const {
+    return ch.length == 1 && is_line_end(text[pos]) && (text[pos] < 0x80 || ch.code == 0);
+  }
+
+  // next_line for UTF-8 text: the same rules, with the width in columns.
+  void next_utf8_line(std::size_t pos, std::size_t& line_length, std::size_t& next) const {
+    const std::size_t width = static_cast<std::size_t>(std::max(options.width, 1));
+    const std::string_view all = view(0, length);
+    std::size_t n = 0, columns = 0;
+    bool at_end = true;  // the line stops at a line end or at the end of the text
+    while (pos + n < length) {
+      const Utf8Char ch = next_utf8_char(all, pos + n);
+      if (is_utf8_line_end(pos + n, ch)) break;
+      // marks after the last column stay with their letter
+      if ((columns >= width && ch.columns > 0) ||
+          n + ch.length > static_cast<std::size_t>(kLongestSplitLine)) {
+        at_end = false;
+        break;
+      }
+      columns += static_cast<std::size_t>(ch.columns);
+      n += ch.length;
+    }
+    const std::size_t end = pos + n;
+    if (at_end || columns < width) {
+      line_length = n;
+      next = at_end ? skip_line_end(end) : end;
+      return;
+    }
+    wrap_full_row(pos, n, width, line_length, next);
   }
 
   static bool starts_with(const unsigned char* line, std::size_t n, const char* prefix,

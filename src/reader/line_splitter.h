@@ -42,6 +42,9 @@ struct SplitOptions {
   int packet_kind = 0;        // PacketType: decides the extra line-end bytes
   bool header_block = false;  // the text starts with an RFC 822 header block
   bool show_kludges = false;  // control lines are entered in the table
+  // The text is UTF-8: widths count columns (platform/cell_text.h), a line is never cut inside
+  // a character, and the extra line-end bytes count only where they are no part of one.
+  bool utf8 = false;
 };
 
 struct SplitResult {

@@ -37,12 +37,38 @@ std::string join(const std::string& dir, const std::string& name) {
   return dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
-// The text of the current message, the printable header before it when asked.
-FileWriter message_writer(MessageViewer& viewer, bool with_header) {
-  return [&viewer, with_header](Handle out) {
+// A decoded text as files get it: LF line ends, Bluewave's leading blank and QWK's block fill
+// left out, as the stored bytes are copied below.
+std::string decoded_for_file(const std::string& text, int kind) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (kind == kPacketBluewave) {
+      if (i == 0 && c == ' ') continue;
+      if (c == '\r')
+        out += '\n';
+      else if (c != '\n')
+        out += c;
+    } else {
+      out += c;
+    }
+  }
+  if (kind == kPacketQwk) out.erase(out.find_last_not_of(std::string(" \0", 2)) + 1);
+  return out;
+}
+
+// The text of the current message, the printable header before it when asked; `shown` takes
+// the text as the viewer shows it (decoded), else the stored bytes.
+FileWriter message_writer(MessageViewer& viewer, bool with_header, bool shown = true) {
+  return [&viewer, with_header, shown](Handle out) {
     MessageBase* base = viewer.base();
     if (!base) return false;
     if (with_header && viewer.header_to_file(out) != 1) return false;
+    if (shown && viewer.shown().utf8) {
+      const std::string text = decoded_for_file(viewer.shown().text, viewer.packet_kind());
+      return write_bytes(out, text.data(), text.size());
+    }
     return copy_message_for_file(base->text_handle(), viewer.header(), viewer.packet_kind(), out);
   };
 }
@@ -144,7 +170,8 @@ void export_rfc_message(MessageViewer& viewer) {
                       : join(c.down_load, is_blank(c.Saved_RFC_To) ? std::string("*.*")
                                                                    : std::string(c.Saved_RFC_To));
   options.relative_to = start_dir();
-  const std::string path = write_with_file_prompt(options, message_writer(viewer, false));
+  // the export is the message as it came, for other mail programs
+  const std::string path = write_with_file_prompt(options, message_writer(viewer, false, false));
   if (!path.empty()) last_export = path;
 }
 

@@ -7,8 +7,11 @@
 
 #include "packets/message_base.h"
 #include "reader/compose_hooks.h"
+#include "reader/rfc_header_reader.h"
 #include "reader/save_messages.h"
+#include "reader/shown_text.h"
 #include "settings/config_record.h"
+#include "settings/identity.h"
 #include "tui/prompts.h"
 #include "tui/shell_hooks.h"
 
@@ -240,6 +243,32 @@ void MessageListWindow::draw_row(int row, Attribute attr, int is_current) {
       attr = fg_with_bg(ui_colors.flag_fg_third, attr);
   }
   draw_row_text(row, line.c_str(), attr);
+  // Internet mail: header words decoded over the stored ones
+  const int kind = config().packet_type;
+  if ((kind != kPacketInternet && kind != kPacketSoup) || !decoding_on()) return;
+  auto decoded = [&](int column, const char* stored, std::size_t size, const char* field) {
+    const std::string_view raw(stored, strnlen(stored, size));
+    if (raw.find("=?") == std::string_view::npos &&
+        std::all_of(raw.begin(), raw.end(), [](char c) { return (c & 0x80) == 0; }))
+      return;
+    std::string shown = shown_field(raw, kind);
+    // A word the header record cut short: the whole field from the message's header block.
+    if (field && shown.find("=?") != std::string::npos) {
+      const std::string whole = rfc_field_from_text(base_->text_handle(), row_header_.text_offset,
+                                                    row_header_.origin_zone, field);
+      if (!whole.empty())
+        shown = field == rfc_field::kFrom ? shown_rfc_name(whole)
+                                          : shown_field(subject_without_re(whole.c_str()), kind);
+    }
+    if (column < window_width())
+      write_utf8_field(row, left() + column, shown, attr, std::min(20, window_width() - column));
+  };
+  decoded(9, row_header_.from, sizeof row_header_.from, rfc_field::kFrom);
+  decoded(31, row_header_.to, sizeof row_header_.to, nullptr);
+  const char* subject = subject_without_re(row_header_.subject);
+  decoded(53, subject,
+          sizeof row_header_.subject - static_cast<std::size_t>(subject - row_header_.subject),
+          rfc_field::kSubject);
 }
 
 }  // namespace kelpo

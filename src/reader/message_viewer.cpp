@@ -7,6 +7,8 @@
 #include <string>
 
 #include "packets/message_base.h"
+#include "platform/cell_text.h"
+#include "platform/codepage.h"
 #include "reader/capture_hooks.h"
 #include "reader/compose_hooks.h"
 #include "reader/message_commands.h"
@@ -73,23 +75,51 @@ std::string marks_text(uint8_t marks) {
   return s;
 }
 
+template <std::size_t N>
+std::string_view field_text(const char (&field)[N]) {
+  return std::string_view(field, strnlen(field, N));
+}
+
 const char* yes_no(bool on) {
   return on ? "Yes" : "No";
 }
 
 // A fixed-width line of the printable header: texts placed at columns, blanks between.
+// Its cells hold characters, so that decoded fields keep their columns; the line is written in
+// code page 437, or in UTF-8 beside a decoded text.
 class PrintLine {
  public:
-  explicit PrintLine(char fill = ' ') : text_(kWidth, fill) {}
-  void put(int column, const std::string& s) {
-    for (std::size_t i = 0; i < s.size() && column + static_cast<int>(i) < kWidth; ++i)
-      text_[static_cast<std::size_t>(column) + i] = s[i];
+  explicit PrintLine(char fill = ' ') : cells_(kWidth, cell_of_cp437(static_cast<uint8_t>(fill))) {}
+  void put(int column, const std::string& cp437) {
+    for (std::size_t i = 0; i < cp437.size() && column + static_cast<int>(i) < kWidth; ++i)
+      cells_[static_cast<std::size_t>(column) + i] = cell_of_cp437(static_cast<uint8_t>(cp437[i]));
   }
-  const std::string& text() const { return text_; }
+  void put_utf8(int column, std::string_view utf8, int width) {
+    const std::string cells = utf8_as_cells(utf8);
+    int at = column;
+    for (std::size_t pos = 0; pos < cells.size() && at < kWidth && at < column + width;) {
+      char32_t c = 0;
+      const std::size_t len = utf8_decode(cells, pos, c);
+      cells_[static_cast<std::size_t>(at++)] = c;
+      pos += len ? len : cells.size();
+    }
+  }
+  std::string text(bool utf8) const {
+    std::string out;
+    for (char32_t c : cells_) {
+      if (utf8) {
+        out += utf8_encode(c);
+      } else {
+        const int b = cp437_of_cell(c);
+        out += b < 0 ? '?' : static_cast<char>(b);
+      }
+    }
+    return out;
+  }
 
  private:
   static constexpr int kWidth = 79;
-  std::string text_;
+  std::u32string cells_;
 };
 
 }  // namespace
@@ -178,7 +208,35 @@ const char* MessageViewer::area_description(char* out, std::size_t size) const {
   return u4ncpy(out, text, size);
 }
 
+void MessageViewer::show_text() {
+  shown_ = shown_message_text(std::string_view(text_buffer_.data(), text_size_), kind_, raw_view_);
+  set_utf8(shown_.utf8);
+  const std::size_t start = shown_text_start(shown_.text.data(), shown_.text.size(), kind_);
+  set_text(shown_.text.data() + start, shown_.text.size() - start, 1);
+}
+
 // --- drawing ---
+
+void MessageViewer::draw_field(int row, int col, std::string_view stored, Attribute attr, int width,
+                               bool pad) {
+  width = std::min(width, screen_last_col() + 1 - col);
+  if (!shown_.utf8) {
+    const std::string text(stored);
+    if (pad)
+      put_field(row, col, text.c_str(), attr, width);
+    else
+      put_text(row, col, text.c_str(), attr);
+    return;
+  }
+  // the header record's fields are in the charset the text's kludges name
+  const std::string_view fidonet_text =
+      is_rfc_kind(kind_) ? std::string_view() : std::string_view(text_buffer_.data(), text_size_);
+  const std::string text = shown_field(stored, kind_, fidonet_text);
+  if (pad)
+    write_utf8_field(row, col, text, attr, width);
+  else
+    write_utf8(row, col, text, attr, width);
+}
 
 void MessageViewer::show_view_status() {
   shell_show_status(tagline_file_in_use() ? kStatusTaglines : kStatusPlain);
@@ -206,7 +264,8 @@ void MessageViewer::draw_header_block() {
     // Ends before column 78 and never runs into the kind text.
     std::string date = rfc_.value(rfc_field::kDate);
     date.resize(std::min<std::size_t>(date.size(), 78 - 35));
-    put_text(1, 78 - static_cast<int>(date.size()), date.c_str(), value);
+    draw_field(1, 78 - static_cast<int>(date.size()), date, value, static_cast<int>(date.size()),
+               false);
   } else {
     put_text(1, 30, attribute_text(header_.flags).c_str(), value);
     put_text(1, 52, "Date:", frame);
@@ -214,7 +273,13 @@ void MessageViewer::draw_header_block() {
   }
 
   put_text(2, 2, "From:", frame);
-  put_text(2, 8, header_.from, value);
+  // Internet mail: the name of the whole From: line, which the header record may cut
+  const std::string from =
+      is_rfc_kind(kind_) && shown_.utf8 ? shown_rfc_name(rfc_.value(rfc_field::kFrom)) : "";
+  if (!from.empty())
+    write_utf8(2, 8, from, value, sizeof header_.from);
+  else
+    draw_field(2, 8, field_text(header_.from), value, sizeof header_.from, false);
   if ((area().area_flags & kAreaNetmail) && header_.origin_zone != 0) {
     std::snprintf(buf, sizeof buf, "%u:%u/%u", static_cast<unsigned>(header_.origin_zone),
                   static_cast<unsigned>(header_.origin_net),
@@ -229,15 +294,20 @@ void MessageViewer::draw_header_block() {
   put_text(2, 74, yes_no(status & kXtiReplied), value);
 
   put_text(3, 2, "  To:", frame);
-  put_text(3, 8, header_.to, value);
+  draw_field(3, 8, field_text(header_.to), value, sizeof header_.to, false);
   put_text(3, 52, "Mark:", frame);
   put_text(3, 58, marks_text(marks).c_str(), value);
 
   put_text(4, 2, "Subj:", frame);
-  put_field(4, 8, header_.subject, value, std::min(72, last_col - 8 + 1));
+  // Internet mail: the whole subject of the header block, which the header record may cut
+  const std::string subject =
+      is_rfc_kind(kind_) && shown_.utf8 ? rfc_.value(rfc_field::kSubject) : std::string();
+  draw_field(4, 8, subject.empty() ? field_text(header_.subject) : std::string_view(subject), value,
+             72, true);
 
   std::snprintf(buf, sizeof buf, "[lines:%d]", line_count());
   put_text(kHeaderBottom, last_col - static_cast<int>(std::strlen(buf)), buf, frame);
+  if (raw_view_ && decoding_on()) put_text(kHeaderBottom, 2, "[as stored: O decodes]", frame);
 }
 
 // --- the viewing loop ---
@@ -279,8 +349,7 @@ ViewEnd MessageViewer::view(MessageSequence& list) {
         rfc_.set_files(base_->fti_handle(), base_->text_handle(), base_->fti_record_length(),
                        header_);
     }
-    const std::size_t start = shown_text_start(text_buffer_.data(), text_size_, kind_);
-    set_text(text_buffer_.data() + start, text_size_ - start, 1);
+    show_text();
     {
       OffscreenFrame frame;
       show_view_status();
@@ -337,10 +406,13 @@ bool MessageViewer::write_message(KeyCode key) {
                                 : ComposeAction::kNewMessage;
   request.source = &header_;
   request.area = &where;
+  // the text shown is the text quoted or forwarded
+  const ShownText source = text_for_reply(shown_, kind_);
   if (reply || key == 'F') {
-    const std::size_t start = shown_text_start(text_buffer_.data(), text_size_, kind_);
-    request.text = text_buffer_.data() + start;
-    request.length = text_size_ - start;
+    const std::size_t start = shown_text_start(source.text.data(), source.text.size(), kind_);
+    request.text = source.text.data() + start;
+    request.length = source.text.size() - start;
+    request.utf8 = source.utf8;
   }
   request.origin_address = origin_address();
   request.headers = is_rfc_kind(kind_) ? &rfc_ : nullptr;
@@ -386,6 +458,17 @@ KeyHandling MessageViewer::view_key(KeyCode key) {
       return KeyHandling::kHandled;
     case 'L':
       return over_view([] { shell_open_quick_menu(); });
+    case 'O':
+      // The message as stored, and back: nothing that decoding changes stays hidden.
+      if (!decoding_on()) return KeyHandling::kHandled;
+      raw_view_ = !raw_view_;
+      show_text();
+      {
+        OffscreenFrame frame;
+        draw_page();
+        draw_header_block();
+      }
+      return KeyHandling::kHandled;
     case key::kAltJ:
       return over_view([] { shell_dos_shell(); });
     case key::kAltA:
@@ -450,7 +533,17 @@ int MessageViewer::header_to_file(Handle file) {
   area.put(2, " Area : ");
   area.put(10, std::string(description) + " ");
   area.put(60, std::string("( ") + (base_ ? base_->packet_name() : "") + " )");
-  lines[1] = area.text();
+  // Beside a decoded text the header is UTF-8 too, with its fields decoded.
+  const bool utf8 = shown_.utf8;
+  const std::string_view fidonet_text =
+      is_rfc_kind(kind_) ? std::string_view() : std::string_view(text_buffer_.data(), text_size_);
+  auto put_field = [&](PrintLine& line, int column, std::string_view stored, int width) {
+    if (utf8)
+      line.put_utf8(column, shown_field(stored, kind_, fidonet_text), width);
+    else
+      line.put(column, std::string(stored.substr(0, static_cast<std::size_t>(width))));
+  };
+  lines[1] = area.text(utf8);
 
   char number[16];
   std::snprintf(number, sizeof number, "%u ", static_cast<unsigned>(header_.message_number));
@@ -460,32 +553,32 @@ int MessageViewer::header_to_file(Handle file) {
   msg.put(30, attribute_text(header_.flags));
   msg.put(52, "Date:");
   msg.put(58, header_.date);
-  lines[2] = msg.text();
+  lines[2] = msg.text(utf8);
 
   const uint8_t status = xti_ ? xti_[0] : 0;
   const uint8_t marks = xti_ ? xti_[1] : 0;
   PrintLine from;
   from.put(2, "From:");
-  from.put(8, header_.from);
+  put_field(from, 8, field_text(header_.from), sizeof header_.from);
   from.put(52, "Read:");
   from.put(58, yes_no(status & kXtiRead));
   from.put(65, "Replied:");
   from.put(74, yes_no(status & kXtiReplied));
-  lines[3] = from.text();
+  lines[3] = from.text(utf8);
 
   PrintLine to;
   to.put(2, "  To:");
-  to.put(8, header_.to);
+  put_field(to, 8, field_text(header_.to), sizeof header_.to);
   to.put(52, "Mark:");
   to.put(58, marks_text(marks));
-  lines[4] = to.text();
+  lines[4] = to.text(utf8);
 
   PrintLine subject;
   subject.put(2, "Subj:");
-  subject.put(8, std::string(header_.subject).substr(0, 72));
-  lines[5] = subject.text();
+  put_field(subject, 8, field_text(header_.subject), 72);
+  lines[5] = subject.text(utf8);
 
-  lines[6] = PrintLine('-').text();
+  lines[6] = PrintLine('-').text(utf8);
 
   for (const std::string& line : lines) {
     const std::string out = line + "\r\n";

@@ -6,10 +6,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "packets/bluewave_records.h"
 #include "reader/rfc_header_reader.h"
+#include "reader/shown_text.h"
 #include "reader/text_page_view.h"
 #include "storage/file_layer.h"
 
@@ -58,6 +60,9 @@ class MessageViewer : public TextPageView {
   uint8_t* xti() const { return xti_; }  // its two status bytes
   const char* message_text() const { return text_buffer_.data(); }
   std::size_t message_length() const { return text_size_; }
+  // The text as shown: decoded (UTF-8) unless decoding is off or the raw view is on.
+  const ShownText& shown() const { return shown_; }
+  bool raw_view() const { return raw_view_; }
   RfcHeaderReader& rfc() { return rfc_; }
   MessageSequence* list() const { return list_; }
   // The area the current message belongs to: where replies and saved copies go.
@@ -76,6 +81,11 @@ class MessageViewer : public TextPageView {
   enum LoadResult { kLoadFailed, kLoadPartial, kLoadDamaged, kLoadComplete };
   bool read_current_header();
   LoadResult load_text();
+  // Makes the shown text from the loaded one and hands it to the view.
+  void show_text();
+  // A header field as the header block shows it, `width` columns.
+  // `pad` fills the width with blanks, as the subject is drawn.
+  void draw_field(int row, int col, std::string_view stored, Attribute attr, int width, bool pad);
   void toggle_mark(uint8_t mask);
   // R, F, E and I: a reply, a forward, a new message or an imported one from this message.
   // True when a message was stored.
@@ -90,6 +100,8 @@ class MessageViewer : public TextPageView {
   std::vector<char> text_buffer_ = std::vector<char>(1, '\0');
   std::size_t text_size_ = 0;
   RfcHeaderReader rfc_;
+  ShownText shown_;
+  bool raw_view_ = false;  // the stored bytes, toggled by O
   int kind_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "reader/save_messages.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "packets/qwk_convert.h"
 #include "reader/folder_hooks.h"
 #include "reader/message_list_window.h"
+#include "reader/shown_text.h"
 #include "settings/identity.h"
 #include "settings/program_files.h"
 #include "text/text_utils.h"
@@ -115,6 +117,45 @@ bool copy_message_text(Handle text, uint32_t offset, uint32_t length, int kind, 
   return true;
 }
 
+namespace {
+
+// The text as the viewer shows it (decoded), with the line ends copy_message_text writes.
+bool copy_shown_text(Handle text, uint32_t offset, uint32_t length, int kind, Handle out) {
+  if (text <= 0 || out < 0 || file_seek(out, 0, 2) < 0) return false;
+  // a damaged header may claim more than the text file holds
+  const int32_t file_bytes = file_length(text);
+  const uint32_t held = file_bytes > 0 && offset < static_cast<uint32_t>(file_bytes)
+                            ? static_cast<uint32_t>(file_bytes) - offset
+                            : 0;
+  std::string stored(std::min(length, held), '\0');
+  std::size_t got = 0;
+  if (length > 0 && offset <= static_cast<uint32_t>(INT32_MAX) &&
+      file_seek(text, static_cast<int32_t>(offset), 0) >= 0) {
+    while (got < stored.size()) {
+      const int n =
+          file_read(text, stored.data() + got,
+                    static_cast<int>(std::min<std::size_t>(stored.size() - got, 1 << 20)));
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+  }
+  stored.resize(got);
+  const ShownText shown = shown_message_text(stored, kind);
+  std::string converted;
+  converted.reserve(shown.text.size() + shown.text.size() / 8);
+  for (std::size_t i = 0; i < shown.text.size(); ++i) {
+    const char c = shown.text[i];
+    const bool after_cr = i > 0 && shown.text[i - 1] == '\r';
+    if ((kind == kPacketQwk && c == '\n') || (kind == kPacketBluewave && c == '\r'))
+      converted += "\r\n";
+    else if (!(kind == kPacketBluewave && c == '\n' && after_cr))
+      converted += c;
+  }
+  return write_all(out, converted);
+}
+
+}  // namespace
+
 std::string next_free_name(const std::string& dir, const std::string& name, FileNumbering style,
                            int& counter) {
   if (counter < 1) counter = 1;
@@ -162,8 +203,10 @@ int write_marked_messages(MessageListWindow& list, const SaveTarget& target) {
       SavedScreen screen;
       const std::string text = "Writing file " + path;
       message_box(text.c_str(), kNoticeAttr);
-      ok = copy_message_text(base->text_handle(), header.text_offset, header.text_length,
-                             base->kind(), out.get());
+      ok = decoding_on() ? copy_shown_text(base->text_handle(), header.text_offset,
+                                           header.text_length, base->kind(), out.get())
+                         : copy_message_text(base->text_handle(), header.text_offset,
+                                             header.text_length, base->kind(), out.get());
     }
     out.close();
     if (!ok) {

@@ -6,6 +6,7 @@
 
 #include "packets/bluewave_records.h"
 #include "packets/message_base.h"
+#include "reader/shown_text.h"
 #include "settings/identity.h"
 #include "storage/file_layer.h"
 #include "text/text_utils.h"
@@ -300,6 +301,32 @@ bool body_matches(Handle text, uint32_t offset, uint32_t length, int kind,
   return false;
 }
 
+namespace {
+
+// Decoded messages are searched in the text the viewer shows.
+int shown_body_matches(MessageBase& base, const FtiRecord& h,
+                       const std::vector<KeywordPattern>& keywords, TextWindow& window) {
+  constexpr uint16_t kRfcMime = 8;  // the header's word at 182
+  if (!decoding_on() || h.text_length == 0) return -1;
+  const int kind = base.kind();
+  const bool mime = (h.origin_net & kRfcMime) != 0;
+  if ((kind == kPacketInternet || kind == kPacketSoup) && !mime) return -1;
+  std::size_t held = 0;
+  const char* raw = window.bytes(base.text_handle(), h.text_offset, h.text_length, held);
+  std::string body;
+  if (!raw || !body_for_search(std::string_view(raw, held), kind, mime, body)) return -1;
+  LineRules rules;
+  rules.limit = kBodyLineLimit;
+  char line[kBodyLineLimit + 1];
+  for (std::size_t at = 0; at < body.size();) {
+    at += take_line(body.data() + at, body.size() - at, line, rules);
+    if (any_keyword_matches(keywords, line, std::strlen(line))) return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
 MessageFilter search_filter(MessageBase& base, const CompiledConditions& conditions) {
   MessageBase* b = &base;
   const CompiledConditions* c = &conditions;
@@ -309,6 +336,7 @@ MessageFilter search_filter(MessageBase& base, const CompiledConditions& conditi
     if (any_keyword_matches(c->to, h.to, strnlen(h.to, sizeof h.to))) return 1;
     if (any_keyword_matches(c->subject, h.subject, strnlen(h.subject, sizeof h.subject))) return 1;
     if (c->body.empty()) return 0;
+    if (const int shown = shown_body_matches(*b, h, c->body, *window); shown >= 0) return shown;
     uint32_t offset = h.text_offset, length = h.text_length;
     const int kind = b->kind();
     if (kind == kPacketInternet || kind == kPacketSoup) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/cell_text.h"
 #include "settings/config_record.h"
 
 namespace kelpo {
@@ -65,6 +66,7 @@ void TextPageView::set_text(const char* text, std::size_t length, int message_mo
   options.packet_kind = packet_kind_;
   options.header_block = header_block_;
   options.show_kludges = config().show_kludges != 0;
+  options.utf8 = utf8_;
   try {
     SplitResult split = split_lines(text, length, options);
     lines_ = std::move(split.lines);
@@ -89,12 +91,22 @@ void TextPageView::draw_row(int row, Attribute attr, int is_current) {
     return;
   }
   const LineEntry& line = lines_[static_cast<std::size_t>(current())];
-  const int shown = std::min<int>(line.length, width - line.column);
+  // UTF-8 lines are cut to the width by columns as they are drawn
+  const int shown = utf8_ ? line.length : std::min<int>(line.length, width - line.column);
   const char* bytes = text_ + line.start;
 
+  // Pieces of the line one after the other: byte ranges, drawn from the column the last ended.
+  int column = left() + line.column;
+  const int end_column = left() + width;
   auto put_run = [&](int from, int to, Attribute colour) {
-    for (int i = from; i < to; ++i)
-      put_char(row, left() + line.column + i, static_cast<uint8_t>(bytes[i]), colour);
+    if (utf8_) {
+      column += write_utf8(
+          row, column,
+          std::string_view(bytes + from, static_cast<std::size_t>(std::max(to - from, 0))), colour,
+          end_column - column);
+      return;
+    }
+    for (int i = from; i < to; ++i) put_char(row, column++, static_cast<uint8_t>(bytes[i]), colour);
   };
 
   if (bar_shown_ && is_current) {
@@ -134,6 +146,17 @@ void TextPageView::restore_view_screen() {
 
 int TextPageView::last_top() const {
   return std::max(0, line_count() - window_height());
+}
+
+std::string TextPageView::line_text_from(int line, int column) const {
+  if (line < 0 || line >= line_count() || !text_) return {};
+  const LineEntry& e = lines_[static_cast<std::size_t>(line)];
+  const std::string_view text(text_ + e.start, e.length);
+  const std::size_t skip =
+      static_cast<std::size_t>(std::max(column - static_cast<int>(e.column), 0));
+  const std::size_t from =
+      utf8_ ? utf8_prefix_for_columns(text, skip) : std::min(skip, text.size());
+  return std::string(text.substr(from));
 }
 
 bool TextPageView::at_end() const {

@@ -37,7 +37,10 @@ class TextPageView : public RowListWindow {
   // Splitting parameters kept for the next set_text.
   void set_packet_kind(int kind) { packet_kind_ = kind; }
   void set_header_block(bool on) { header_block_ = on; }
+  // The text is UTF-8 (a decoded message) rather than code page 437.
+  void set_utf8(bool on) { utf8_ = on; }
   int packet_kind() const { return packet_kind_; }
+  bool utf8() const { return utf8_; }
 
   // Builds the line table of `text` (owned by the caller, which keeps it alive while it is
   // shown) with the packet kind, the header-block flag and the `show_kludges` setting; puts
@@ -90,6 +93,8 @@ class TextPageView : public RowListWindow {
   int top_line() const { return current(); }
   // True when the last line is on the screen.
   bool at_end() const;
+  // The text of a line from a screen column on (the column counted from the row's start).
+  std::string line_text_from(int line, int column) const;
 
   // The paging steps of run; each redraws the page.
   void show_line(int line);  // puts `line` on the top row (kept within the last page)
@@ -109,6 +114,7 @@ class TextPageView : public RowListWindow {
   char origin_address_[kOriginAddressSize] = {};
   int packet_kind_ = 0;
   bool header_block_ = false;
+  bool utf8_ = false;
   bool bar_shown_ = false;
   std::vector<Cell> saved_screen_;
 };

@@ -47,6 +47,7 @@ ConfigRecord default_config_record() {
   r.List_Empty_Area = 1;
   r.Use_Del_As_Esc = 1;
   r.is_fido_2_internet = 1;
+  r.Decode_Messages = 1;
   r.page_len = 56;
   return r;
 }

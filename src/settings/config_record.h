@@ -83,6 +83,7 @@ struct ConfigRecord {
   Bool16 Use_Del_As_Esc;
   Bool16 Set_Keyboard_fast;
   Bool16 is_fido_2_internet;
+  Bool16 Decode_Messages;  // MIME, header words and charsets made readable
   int16_t page_len;
   char To[20];       // [INTERNET_GATEWAY]
   char Address[20];  // [INTERNET_GATEWAY]

@@ -260,6 +260,7 @@ void transfer_settings(IniFile& ini, ConfigRecord& r, SettingsDirection directio
   w.boolean("Tagline_HighBit", r.Tagline_HighBit, true);
   w.boolean("Tagline_Random", r.Tagline_Random, true);
   w.boolean("is_fido_2_internet", r.is_fido_2_internet, true);
+  w.boolean("Decode_Messages", r.Decode_Messages, true);
   w.boolean("List_Empty_Area", r.List_Empty_Area, true);
   w.boolean("Use_Del_As_Esc", r.Use_Del_As_Esc, true);
   w.boolean("is_re_4_reply", r.is_re_4_reply, true);

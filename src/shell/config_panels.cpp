@@ -133,7 +133,8 @@ std::vector<ConfigCategory> build_categories() {
                   {{" Redirect DOS Output", &R::is_redirect},
                    {" QWK Expert Mode ", &R::qwk_expert_mode},
                    {" Pack RFC Replies", &R::Compress_Internet_Replies},
-                   {" Append From Line", &R::append_from_line}}});
+                   {" Append From Line", &R::append_from_line},
+                   {" Decode Messages ", &R::Decode_Messages}}});
   list.push_back({" Misc. Flags 2",
                   PanelKind::kSwitches,
                   "helpcfg.fl2",

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/cell_text.h"
 #include "platform/scripted_screen.h"
 #include "platform/terminal_screen.h"
 #include "tui/screen_state.h"
@@ -51,7 +52,7 @@ void write_run(int row, int col, const char* text, size_t limit, Attribute attr)
   size_t pos = static_cast<size_t>(row) * kCols + col;
   const size_t end = static_cast<size_t>(rows()) * kCols;
   for (size_t i = 0; i < limit && text[i] && pos < end; ++i)
-    cells[pos++] = Cell{static_cast<uint8_t>(text[i]), attr};
+    cells[pos++] = Cell{cell_of_cp437(static_cast<uint8_t>(text[i])), attr};
 }
 
 }  // namespace
@@ -93,7 +94,7 @@ void put_text(int row, int col, const char* text, Attribute attr) {
 
 void put_char(int row, int col, uint8_t ch, Attribute attr) {
   if (row < 0 || col < 0 || row >= rows() || col >= kCols) return;
-  surface()[row * kCols + col] = Cell{ch, attr};
+  surface()[row * kCols + col] = Cell{cell_of_cp437(ch), attr};
 }
 
 void put_repeated(int row, int col, const char* text, int count, int attr) {
@@ -105,7 +106,7 @@ void put_repeated(int row, int col, const char* text, int count, int attr) {
   Cell* cells = surface();
   for (int n = 0; n < count && pos < end; ++n)
     for (size_t i = 0; i < len && pos < end; ++i)
-      cells[pos++] = Cell{static_cast<uint8_t>(text[i]), a};
+      cells[pos++] = Cell{cell_of_cp437(static_cast<uint8_t>(text[i])), a};
 }
 
 void put_field(int row, int col, const char* text, Attribute attr, int width) {
@@ -116,8 +117,38 @@ void put_field(int row, int col, const char* text, Attribute attr, int width) {
   bool in_text = text != nullptr;
   for (int i = 0; i < width && pos < end; ++i) {
     if (in_text && !text[i]) in_text = false;
-    cells[pos++] = Cell{in_text ? static_cast<uint8_t>(text[i]) : uint8_t{' '}, attr};
+    cells[pos++] = Cell{in_text ? cell_of_cp437(static_cast<uint8_t>(text[i])) : U' ', attr};
   }
+}
+
+void put_glyph(int row, int col, char32_t ch, Attribute attr) {
+  if (row < 0 || col < 0 || row >= rows() || col >= kCols) return;
+  surface()[row * kCols + col] = Cell{ch, attr};
+}
+
+int write_utf8(int row, int col, std::string_view utf8, Attribute attr, int width) {
+  if (width <= 0 || row < 0 || col < 0 || row >= rows() || col >= kCols) return 0;
+  const int room = std::min(width, kCols - col);
+  Cell* cells = surface() + row * kCols + col;
+  int used = 0;
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    const Utf8Char ch = next_utf8_char(utf8, pos);
+    if (ch.columns > 0) {
+      if (used == room) break;
+      cells[used++] = Cell{ch.cell, attr};
+    } else if (used > 0) {
+      // a combining mark joins the letter before it, or is left out
+      if (const char32_t joined = compose_mark(cells[used - 1].ch, ch.code))
+        cells[used - 1].ch = joined;
+    }
+    pos += ch.length;
+  }
+  return used;
+}
+
+void write_utf8_field(int row, int col, std::string_view utf8, Attribute attr, int width) {
+  const int used = write_utf8(row, col, utf8, attr, width);
+  if (used < width) fill_region(row, col + used, row, col + width - 1, attr, ' ');
 }
 
 void fill_screen(Attribute attr, const char* text) {
@@ -126,7 +157,7 @@ void fill_screen(Attribute attr, const char* text) {
   const size_t end = static_cast<size_t>(rows()) * kCols;
   Cell* cells = surface();
   for (size_t pos = 0; pos < end; ++pos)
-    cells[pos] = Cell{static_cast<uint8_t>(pattern[pos % len]), attr};
+    cells[pos] = Cell{cell_of_cp437(static_cast<uint8_t>(pattern[pos % len])), attr};
 }
 
 void fill_region(int top, int left, int bottom, int right, Attribute attr, uint8_t ch) {
@@ -134,7 +165,8 @@ void fill_region(int top, int left, int bottom, int right, Attribute attr, uint8
   if (r.empty()) return;
   Cell* cells = surface();
   for (int row = r.top; row <= r.bottom; ++row)
-    std::fill(cells + row * kCols + r.left, cells + row * kCols + r.right + 1, Cell{ch, attr});
+    std::fill(cells + row * kCols + r.left, cells + row * kCols + r.right + 1,
+              Cell{cell_of_cp437(ch), attr});
 }
 
 void scroll_region(int top, int left, int bottom, int right, int lines, Attribute attr,
@@ -192,7 +224,7 @@ void recolour_region(int top, int left, int bottom, int right, RecolourMode mode
                                           (fg_table[a & 0x0F] & 0x0F));
           break;
       }
-      if (ch) c.ch = ch;
+      if (ch) c.ch = cell_of_cp437(ch);
     }
   }
 }

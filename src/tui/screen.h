@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "platform/cell.h"
 
@@ -40,6 +41,14 @@ void put_text(int row, int col, const char* text, Attribute attr);
 void put_char(int row, int col, uint8_t ch, Attribute attr);
 void put_repeated(int row, int col, const char* text, int count, int attr);  // attr < 0: 0x07
 void put_field(int row, int col, const char* text, Attribute attr, int width);
+// Unicode cells, for texts shown in the characters they were written in (mail): the code page
+// 437 calls above map their bytes, these take characters as they are (platform/cell_text.h
+// says how UTF-8 becomes one-column cells; invalid bytes show through code page 437).
+void put_glyph(int row, int col, char32_t ch, Attribute attr);  // one one-column character
+// Writes at most `width` columns of the row (never past its end); returns the columns written.
+int write_utf8(int row, int col, std::string_view utf8, Attribute attr, int width);
+// The same, with blanks in the attribute up to the width (like put_field).
+void write_utf8_field(int row, int col, std::string_view utf8, Attribute attr, int width);
 void fill_screen(Attribute attr, const char* text);
 void fill_region(int top, int left, int bottom, int right, Attribute attr, uint8_t ch);
 void scroll_region(int top, int left, int bottom, int right, int lines, Attribute attr, uint8_t ch);

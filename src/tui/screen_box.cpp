@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/cell_text.h"
 #include "tui/screen.h"
 #include "tui/screen_state.h"
 
@@ -36,7 +37,7 @@ void draw_edge(int row, const Rect& r, uint8_t first, uint8_t run, uint8_t last,
       ch = static_cast<uint8_t>(title[i]);
       a = s.title_attr;
     }
-    cells[row * kCols + col] = Cell{ch, a};
+    cells[row * kCols + col] = Cell{cell_of_cp437(ch), a};
   }
 }
 
@@ -56,7 +57,7 @@ void cast_shadow(const Rect& box) {
       Cell& c = cells[row * kCols + col];
       c.attr = static_cast<Attribute>(((s.shadow_bg[c.attr >> 4] & 0x0F) << 4) |
                                       (s.shadow_fg[c.attr & 0x0F] & 0x0F));
-      if (s.shadow_char != 255) c.ch = s.shadow_char;
+      if (s.shadow_char != 255) c.ch = cell_of_cp437(s.shadow_char);
     }
   }
 }
@@ -94,7 +95,7 @@ void draw_box(int top, int left, int bottom, int right, const char* frame, Attri
   for (int row = r.top + 1; row < r.bottom; ++row) {
     for (int col = r.left; col <= r.right; ++col) {
       const uint8_t ch = col == r.left ? f[7] : col == r.right ? f[3] : f[8];
-      cells[row * kCols + col] = Cell{ch, attr};
+      cells[row * kCols + col] = Cell{cell_of_cp437(ch), attr};
     }
   }
   if (r.bottom > r.top) draw_edge(r.bottom, r, f[6], f[5], f[4], attr, titled && !title_top);

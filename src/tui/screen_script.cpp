@@ -1,6 +1,6 @@
 #include "tui/screen_script.h"
 
-#include "platform/codepage.h"
+#include "platform/cell_text.h"
 
 namespace kelpo {
 
@@ -12,12 +12,16 @@ std::string screen_row_raw(int row) {
   if (row < 0 || row >= screen_rows()) return "";
   std::string s(kScreenCols, ' ');
   const Cell* cells = screen_cells() + row * kScreenCols;
-  for (int c = 0; c < kScreenCols; ++c) s[c] = static_cast<char>(cells[c].ch);
+  for (int c = 0; c < kScreenCols; ++c) {
+    const int b = cp437_of_cell(cells[c].ch);
+    s[c] = b < 0 ? '?' : static_cast<char>(b);
+  }
   return s;
 }
 
 std::string screen_row_text(int row) {
-  return cp437_to_utf8(screen_row_raw(row));
+  if (row < 0 || row >= screen_rows()) return "";
+  return cells_to_utf8(screen_cells() + row * kScreenCols, kScreenCols);
 }
 
 std::string screen_text() {

@@ -16,7 +16,7 @@ void start_scripted_screen(const std::string& script, int rows = 25, bool mono =
 
 // The screen as drawn so far (the screen itself, whatever the draw target).
 std::string screen_row_text(int row);  // 80 characters as UTF-8; "" outside
-std::string screen_row_raw(int row);   // 80 code page 437 bytes
+std::string screen_row_raw(int row);   // 80 code page 437 bytes ("?" where it has none)
 std::string screen_text();             // every row, "\n" after each
 Attribute screen_attr(int row, int col);
 ScreenSnapshot screen_snapshot(const std::string& name = "now");

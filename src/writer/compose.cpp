@@ -149,18 +149,23 @@ bool write_body_start(Composition& c, MacroContext& macros, const ReplyTemplate&
       if (c.quote) {
         const std::string prefix =
             expanded(macros, is_rfc_kind(cfg.packet_type) ? cfg.Quote_Internet : cfg.Quote_Fido);
-        text += quote_message(source, length, prefix, quote_settings(cfg));
+        QuoteSettings q = quote_settings(cfg);
+        q.utf8 = r.source_utf8;
+        text += quote_message(source, length, prefix, q);
       }
       text += "\r\n" + expanded(macros, t[kTemplateSignoff]);
       break;
     }
-    case BodyKind::kForward:
+    case BodyKind::kForward: {
       for (const char* line : {cfg.Fwd_start, cfg.Fwd_date, cfg.Fwd_from, cfg.Fwd_to, cfg.Fwd_subj})
         text += expanded(macros, line) + "\r\n";
-      text += forward_message(source, length, quote_settings(cfg));
+      QuoteSettings q = quote_settings(cfg);
+      q.utf8 = r.source_utf8;
+      text += forward_message(source, length, q);
       text += expanded(macros, cfg.Fwd_end) + "\r\n";
       text += expanded(macros, t[kTemplateSignoff]);
       break;
+    }
   }
   if (!write_text(f, text)) return false;
   append_signature(f.get(), macros, t[kTemplateSignature]);
@@ -421,6 +426,7 @@ bool prepare_reply(const ReplySource& source, const PrepareOptions& options) {
   }
   m.file.close();
   if (has_text) r.source_text.assign(source.text, source.length);
+  r.source_utf8 = has_text && source.utf8;
   r.source = src;
   return compose(&r, {.import = options.import,
                       .forward = options.forward,
@@ -434,6 +440,7 @@ bool compose_for_reader(const ComposeRequest& request) {
   source.area = request.area;
   source.text = request.text;
   source.length = request.length;
+  source.utf8 = request.utf8;
   source.origin_address = request.origin_address;
   source.headers = request.headers;
   const bool import = request.action == ComposeAction::kImport;

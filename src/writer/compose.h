@@ -20,6 +20,7 @@ struct ReplySource {
   const AreaInfo* area = nullptr;  // its area; none takes the first area of the host
   const char* text = nullptr;      // its text for quoting or forwarding; none: a new message
   std::size_t length = 0;
+  bool utf8 = false;                   // the text is UTF-8 (decoded), not code page 437
   std::string origin_address;          // of its origin line, as the viewer found it
   RfcHeaderReader* headers = nullptr;  // its RFC 822 header block (Internet and SOUP)
 };

@@ -132,6 +132,7 @@ std::vector<QuoteLine> split_source_lines(const char* text, std::size_t length,
   options.packet_kind = settings.packet_kind;
   options.header_block = settings.header_block;
   options.show_kludges = settings.show_kludges;
+  options.utf8 = settings.utf8;
   const SplitResult split = split_lines(text + start, length - start, options);
   for (const LineEntry& e : split.lines) {
     if (static_cast<int>(lines.size()) >= limit) break;

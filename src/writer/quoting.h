@@ -23,6 +23,7 @@ struct QuoteSettings {
   bool show_kludges = false;  // control lines are kept (unquoted)
   bool wrap = false;          // `quote_wrap`: split the source at 80 columns, else at 1023
   int margin = 0;             // `quote_margin`; 0 or less means 78
+  bool utf8 = false;          // the source is UTF-8: split by columns (reader/line_splitter.h)
 };
 
 // One source line with its kind bits (reader/line_splitter.h).

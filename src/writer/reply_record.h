@@ -45,6 +45,7 @@ struct ReplyRecord {
   // Held only while composing (offsets 296 and 308 of the image, written as zero): the
   // answered or forwarded message, for quoting and forwarding; none for a new message.
   std::string source_text;
+  bool source_utf8 = false;  // the source text is UTF-8 (decoded)
   std::optional<FtiRecord> source;
 };
 

@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "platform/codepage.h"
 
 #include "support/scripted_session.h"
 #include "support/temp_dir.h"
@@ -89,6 +92,72 @@ TEST(RealTerminal, ReadsAGeneratedPacketEndToEnd) {
   for (int i = 0; i < 10 && !pane.wait_for("status=", 1); ++i) pane.send("Escape");
   ASSERT_TRUE(pane.wait_for("status=0")) << pane.text();
   EXPECT_NE(pane.text().find("Thanks for using Kelpo"), std::string::npos) << pane.text();
+}
+
+// The pane's rows, each as its characters (one a cell).
+std::vector<std::u32string> pane_rows(const std::string& text) {
+  std::vector<std::u32string> rows(1);
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t c = 0;
+    const std::size_t len = utf8_decode(text, i, c);
+    if (c == U'\n')
+      rows.emplace_back();
+    else
+      rows.back() += c;
+    i += len ? len : text.size() - i;
+  }
+  return rows;
+}
+
+// Today's mail on a real terminal: an encoded subject and sender and a quoted-printable UTF-8
+// body with accented and Cyrillic letters, in the message list and the viewer, the grid
+// unshifted by a wide character.
+TEST(RealTerminal, ShowsDecodedMailInItsOwnLetters) {
+  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
+  test::KelpoHome home;
+  home.write("download/MYBBS.MBX",
+             "From jurgen@example.de Mon Jan  1 02:44:08 1996\n"
+             "From: =?UTF-8?Q?J=C3=BCrgen_M=C3=BCller?= <jurgen@example.de>\n"
+             "To: Demo User <demo.user@example.net>\n"
+             "Subject: =?UTF-8?B?R3LDvMOfZSDigJMg0J/RgNC40LLQtdGCLCDQvNC40YAhIOS4reaWhw==?=\n"
+             "Date: Mon, 1 Jan 1996 02:44:08 +0000\n"
+             "Mime-Version: 1.0\n"
+             "Content-Type: text/plain; charset=utf-8\n"
+             "Content-Transfer-Encoding: quoted-printable\n\n"
+             "Sch=C3=B6ne Gr=C3=BC=C3=9Fe, =D0=B4=D1=80=D1=83=D0=B7=D1=8C=D1=8F!\n\n");
+  test::TempDir scratch;
+  Pane pane(scratch);
+  ASSERT_TRUE(pane.start("env TERM=xterm-256color LANG=C.UTF-8 KELPO_HOME='" + home.path() + "' '" +
+                         KELPO_BINARY + "' /i; echo status=$?; sleep 60"));
+  ASSERT_TRUE(pane.wait_for("Enter new bbs ID")) << pane.text();
+  pane.send("MYBBS");
+  pane.send("Enter");
+  ASSERT_TRUE(pane.wait_for("MYBBS   .MBX")) << pane.text();
+  pane.send("Enter");
+  ASSERT_TRUE(pane.wait_for("Area Description")) << pane.text();
+  pane.send("Enter");
+  // The list's subject column holds 20 cells; the row keeps its 80.
+  ASSERT_TRUE(pane.wait_for("Jürgen Müller")) << pane.text();
+  int listed = 0;
+  for (const std::u32string& row : pane_rows(pane.text()))
+    if (row.find(U"Jürgen") != std::u32string::npos) {
+      ++listed;
+      EXPECT_NE(row.find(U"Grüße – Привет, мир"), std::u32string::npos);
+      EXPECT_EQ(row.size(), 80u);
+    }
+  EXPECT_EQ(listed, 1);
+  pane.send("Enter");
+  ASSERT_TRUE(pane.wait_for("Subj: Grüße – Привет, мир! \uFFFD\uFFFD")) << pane.text();
+  const std::vector<std::u32string> rows = pane_rows(pane.text());
+  ASSERT_GE(rows.size(), 7u);
+  EXPECT_EQ(rows[2].find(U"From: Jürgen Müller"), 2u);
+  EXPECT_EQ(rows[4].find(U"Subj: Grüße"), 2u);
+  EXPECT_EQ(rows[5].size(), 80u);
+  EXPECT_EQ(rows[5].substr(70), U"[lines:2]░");
+  EXPECT_EQ(rows[6].find(U"Schöne Grüße, друзья!"), 0u);
+  // O: the message as stored
+  pane.send("o");
+  ASSERT_TRUE(pane.wait_for("Sch=C3=B6ne")) << pane.text();
 }
 
 }  // namespace

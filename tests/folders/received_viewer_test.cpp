@@ -117,5 +117,29 @@ TEST_F(ReceivedViewerTest, AReplyNotStoredOrCancelledLeavesTheRecordUnanswered) 
   }
 }
 
+TEST_F(ReceivedViewerTest, ShowsTheDecodedText) {
+  add(kPacketInternet, "Mail",
+      "From: a@x\nContent-Type: text/plain; charset=utf-8\n"
+      "Content-Transfer-Encoding: quoted-printable\n\nK=C3=B6ln\n");
+  add(kPacketQwk, "Echo Two",
+      "\x01"
+      "CHRS: CP866 2\xE3\x8F\xE0\xA8\xA2\xA5\xE2\xE3");
+  config().show_kludges = 0;
+  for (const int16_t on : {1, 0}) {
+    config().Decode_Messages = on;
+    calls.clear();
+    start_scripted_screen("<snap mail>r<Right><snap qwk><Esc>");
+    ReceivedViewer viewer(folder_);
+    viewer.view(0);
+    // a reply quotes the text shown
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].body, on ? "Köln\n" : "K=C3=B6ln\n");
+    const std::string mail = find_snapshot("mail")->text_at(6, 0, 10);
+    const std::string qwk = find_snapshot("qwk")->text_at(6, 0, 10);
+    EXPECT_EQ(mail, on ? "Köln      " : "K=C3=B6ln ");
+    EXPECT_EQ(qwk, on ? "Привет    " : "Åα¿óÑΓ    ");
+  }
+}
+
 }  // namespace
 }  // namespace kelpo

@@ -246,6 +246,26 @@ TEST_F(OutboxTest, GatewayReplyShowsItsInternetAddressAndPrintsKilledAsDel) {
   EXPECT_EQ(dir_.read("works/reply/KPGATE01"), "To: bob@example.net\r\n\r\nBody\r\nChecked");
 }
 
+TEST_F(OutboxTest, ReplyTextsShowInTheLettersTheEditorWrote) {
+  // Editors write UTF-8; a code page 437 byte that is not UTF-8 still shows as it did.
+  dir_.write("works/reply/" + std::string(reply(0).text_file), "Привет, Jürgen \xC4\xC4\r\n");
+  for (const int16_t on : {1, 0}) {
+    config().Decode_Messages = on;
+    start_scripted_screen("<Home><Enter><snap view><Esc><Esc>");
+    Outbox box(*packet_);
+    box.show();
+    const ScreenSnapshot& view = snap("view");
+    int row = -1;
+    for (int r = 0; r < view.rows() && row < 0; ++r)
+      if (view.row(r).find("J") != std::string::npos && view.row(r).find(",") != std::string::npos)
+        row = r;
+    ASSERT_GE(row, 0) << view.text();
+    EXPECT_NE(view.row(row).find(on ? "Привет, Jürgen ──" : "╨ƒ╤Ç╨╕╨▓╨╡╤é, J├╝rgen ──"),
+              std::string::npos)
+        << view.row(row);
+  }
+}
+
 TEST_F(OutboxTest, SpellCheckerMissingAndReadOnlyTarget) {
   start_scripted_screen(
       "<Home><Enter>s<snap nospell><Enter>m<Down><Down><Enter><snap readonly><Enter><Esc><Esc>");

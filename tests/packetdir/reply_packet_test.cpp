@@ -19,6 +19,7 @@
 #include "folders/visit_folders.h"
 #include "packetdir/host_reply_packet.h"
 #include "packetdir/reply_packing.h"
+#include "packets/text_decoding.h"
 #include "platform/environment.h"
 #include "platform/process.h"
 #include "platform/scripted_screen.h"
@@ -100,9 +101,10 @@ class ReplyPacketTest : public ::testing::Test {
 
   // A reply as the composer stores it: its text file in the reply directory and its record.
   bool add(ReplyPacket& p, const std::string& text_file, const std::string& subject,
-           const std::string& area = "1") {
+           const std::string& area = "1", const std::string& text = "") {
     if (!p.ensure_open()) return false;
-    dir_.write("works/reply/" + text_file, "Text of " + subject + "\r\nSecond line\r\n");
+    dir_.write("works/reply/" + text_file,
+               text.empty() ? "Text of " + subject + "\r\nSecond line\r\n" : text);
     StoredReply r;
     u4ncpy(r.from, "John Doe", sizeof r.from);
     u4ncpy(r.to, "Sam Sysop", sizeof r.to);
@@ -316,6 +318,47 @@ TEST_F(ReplyPacketTest, QwkPacketHoldsTheReplyFileAlone) {
   const std::string text = "Text of One\xE3Second line";
   EXPECT_EQ(msg.substr(256, 128), text + std::string(128 - text.size(), ' '));
   EXPECT_EQ(msg.substr(384 + 1, 7), "12     ");
+}
+
+// Texts outside ASCII leave with a kludge naming their charset; ASCII texts and texts that
+// name one already leave as they were.
+TEST_F(ReplyPacketTest, FidonetRepliesNameTheirCharset) {
+  const std::string utf8 = "Grüße, Привет\r\n";
+  const std::string named =
+      "\x01"
+      "CHRS: CP866 2\r\n\x8f\xe0\xa8\xa2\xa5\xe2\r\n";
+  {
+    ReplyPacket p(setup(kPacketBluewave));
+    ASSERT_TRUE(add(p, "KP000001", "Plain"));
+    ASSERT_TRUE(add(p, "KP000002", "Utf", "1", utf8));
+    ASSERT_TRUE(add(p, "KP000003", "Named", "1", named));
+    ASSERT_TRUE(p.close_reply_index());
+    ASSERT_TRUE(p.pack_replies());
+    unzip(packet_path(kPacketBluewave));
+    EXPECT_EQ(unpacked("KP000001"), "Text of Plain\r\nSecond line\r\n");
+    EXPECT_EQ(unpacked("KP000002"),
+              "\x01"
+              "CHRS: UTF-8 4\r\n" +
+                  utf8);
+    EXPECT_EQ(unpacked("KP000003"), named);
+    EXPECT_EQ(decode_fidonet_text(unpacked("KP000003")),
+              "\x01"
+              "CHRS: CP866 2\r\nПривет\r\n");
+  }
+  ReplyPacket q(setup(kPacketQwk));
+  ASSERT_TRUE(add(q, "KP000004", "Dos", "3", "K\x84se\r\n"));
+  ASSERT_TRUE(q.close_reply_index());
+  ASSERT_TRUE(q.pack_replies());
+  unzip(packet_path(kPacketQwk));
+  const std::string msg = unpacked("MYBBS.MSG");
+  ASSERT_GE(msg.size(), 384u);
+  const std::string text =
+      "\x01"
+      "CHRS: CP437 2\xE3K\x84se";
+  EXPECT_EQ(msg.substr(256, text.size()), text);
+  EXPECT_EQ(decode_fidonet_text(msg.substr(256, text.size())),
+            "\x01"
+            "CHRS: CP437 2\nKäse");
 }
 
 // The next visit unpacks the retained packet, adds to it, and packs everything again.

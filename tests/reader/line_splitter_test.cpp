@@ -102,6 +102,57 @@ TEST(LineSplitter, LineEndsByPacketKind) {
   }
 }
 
+TEST(LineSplitter, Utf8TextWrapsByColumns) {
+  auto repeat = [](const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  const std::string word50 = repeat("ü", 50);
+  struct Case {
+    const char* what;
+    int kind;
+    std::string text;
+    Lines lines;
+  } cases[] = {
+      {"a word wider than the row is cut one column short, never inside a letter",
+       kPacketBluewave,
+       repeat("ж", 100),
+       {repeat("ж", 79), repeat("ж", 21)}},
+      {"more bytes than columns still fit the row",
+       kPacketBluewave,
+       word50 + " " + word50,
+       {word50, word50}},
+      {"a row of 80 letters stays whole",
+       kPacketBluewave,
+       repeat("é", 80) + "\nx",
+       {repeat("é", 80), "x"}},
+      {"a mark after the last column stays with its letter",
+       kPacketBluewave,
+       std::string(80, 'a') + "\xCC\x81 b",
+       {std::string(80, 'a') + "\xCC\x81", " b"}},
+      {"bytes 0x8D and 0xE3 inside letters end no line",
+       kPacketBluewave,
+       "\xD1\x8D\xE3\x81\x82",
+       {"\xD1\x8D\xE3\x81\x82"}},
+      {"a soft line end standing alone still ends one",
+       kPacketBluewave,
+       "a\x8D"
+       "b",
+       {"a", "b"}},
+      {"QWK line ends standing alone", kPacketQwk, "один\xE3два", {"один", "два"}},
+      {"invalid bytes take a column each",
+       kPacketInternet,
+       "\n" + std::string(81, '\xFF'),
+       {"", std::string(79, '\xFF'), "\xFF\xFF"}},
+  };
+  for (const Case& c : cases) {
+    SplitOptions o = options_for(c.kind);
+    o.utf8 = true;
+    EXPECT_EQ(texts(c.text, o), c.lines) << c.what;
+  }
+}
+
 TEST(LineSplitter, ClassifiesLines) {
   struct Case {
     std::string line;

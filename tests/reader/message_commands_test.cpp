@@ -292,6 +292,32 @@ TEST_F(MessageCommandsTest, RfcExportIsForInternetPacketsOnly) {
   EXPECT_FALSE(snap("header").contains("The body"));
 }
 
+TEST_F(MessageCommandsTest, WriteTakesTheTextShownTheExportTheStoredOne) {
+  const std::string headers =
+      "Subject: =?utf-8?q?Gr=C3=BC=C3=9Fe?=\nContent-Type: text/plain; charset=utf-8\n"
+      "Content-Transfer-Encoding: quoted-printable\n\n";
+  const std::string text = headers + "K=C3=B6ln\n";
+  BuiltPacket mail(kPacketInternet, {{.subject = "=?utf-8?q?Gr=C3=BC=C3=9Fe?=",
+                                      .text = text,
+                                      .word180 = static_cast<uint16_t>(headers.size()),
+                                      .word182 = 8}});
+  view(mail, "wdecoded.txt<Enter><Esc>");
+  const std::string decoded = read_file(user_dir.file("decoded.txt"));
+  EXPECT_NE(decoded.find("Subj: Grüße"), std::string::npos) << decoded;
+  EXPECT_NE(decoded.find("\nSubject: Grüße\n"), std::string::npos) << decoded;
+  EXPECT_EQ(decoded.substr(decoded.size() - 6), "Köln\n");
+  // In the raw view W writes the message as stored.
+  forget_written_files();
+  view(mail, "owraw.txt<Enter><Esc>");
+  const std::string raw = read_file(user_dir.file("raw.txt"));
+  EXPECT_EQ(raw.substr(raw.size() - text.size()), text);
+  // The export is for other mail programs: always as stored.
+  u4ncpy(config().down_load, user_dir.path().c_str(), 70);
+  u4ncpy(config().Saved_RFC_To, "saved.rfc", 70);
+  view(mail, "<Alt-w><Enter><Esc>");
+  EXPECT_EQ(read_file(user_dir.file("saved.rfc")), text);
+}
+
 // Folder hooks that keep what they were given.
 struct FakeFolders {
   static inline bool open = true;

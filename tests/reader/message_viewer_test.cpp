@@ -450,6 +450,130 @@ TEST_F(MessageViewerTest, InternetMessage) {
   EXPECT_EQ(row_at(*find_snapshot("news"), 1, 30, 4), "news");
 }
 
+// An Internet message: its header block (with its length in the header record) and body.
+Message internet_message(const std::string& headers, const std::string& body,
+                         const std::string& subject = "Hello") {
+  Message m;
+  m.subject = subject;
+  m.text = headers + "\n" + body;
+  m.zone = static_cast<uint16_t>(headers.size() + 1);
+  return m;
+}
+
+TEST_F(MessageViewerTest, DecodedTextsByKind) {
+  const std::string mime =
+      "MIME-Version: 1.0\nContent-Type: text/plain; charset=utf-8\n"
+      "Content-Transfer-Encoding: quoted-printable\n";
+  struct Case {
+    const char* what;
+    int kind;
+    Message message;
+    std::string subject;  // row 4 from column 8
+    std::string body;     // the first row of the text
+  } cases[] = {
+      {"quoted-printable UTF-8 and an encoded subject", kPacketInternet,
+       internet_message("From: Jürgen <j@example.org>\nSubject: =?UTF-8?B?0J/RgNC40LLQtdGC?= "
+                        "=?iso-8859-1?q?K=F6ln?=\n" +
+                            mime,
+                        "Gr=C3=BC=C3=9Fe aus K=C3=B6ln, =D0=9F=D1=80=D0=B8=D0=B2=D0=B5=D1=82\n",
+                        "=?UTF-8?B?0J/RgNC40LLQtdGC?= =?iso-8859-1?q?K=F6ln?="),
+       "ПриветKöln", "Grüße aus Köln, Привет"},
+      {"invalid UTF-8 shows its bytes through code page 437", kPacketInternet,
+       internet_message("Content-Type: text/plain; charset=utf-8\n", "ok \xFF\xC3(\n"), "Hello",
+       "ok \u00A0\u251C("},
+      {"a Bluewave text in the charset of its kludge, 0x8D a letter in it", kPacketBluewave,
+       Message{.subject = "\x8F\xE0\xA8\xA2\xA5\xE2",
+               .text = "\x01"
+                       "CHRS: CP866 2\r\x8D\xA5\xE2 \xA8 \xA4\xA0\r"},
+       "Привет", "Нет и да"},
+      {"a QWK text in Latin-1", kPacketQwk,
+       Message{.text = "\x01"
+                       "CHRS: LATIN-1 2\xE3"
+                       "caf\xE9 cr\xE8me\xE3"},
+       "Hello", "café crème"},
+      {"no kludge: code page 437 as always", kPacketBluewave, Message{.text = "caf\x82 \xC4\xC4\r"},
+       "Hello", "café ──"},
+  };
+  config().show_kludges = false;
+  for (const Case& c : cases) {
+    Packet p(c.kind, {c.message});
+    view(p, "<snap v><Esc>");
+    const ScreenSnapshot& s = *find_snapshot("v");
+    EXPECT_EQ(trimmed(s.text_at(4, 8, 72)), c.subject) << c.what;
+    EXPECT_EQ(trimmed(s.text_at(6, 0, 80)), c.body) << c.what;
+  }
+  // A long encoded name, which the header record holds cut short, is read from the header block.
+  const std::string name =
+      "=?UTF-8?Q?=D0=98=D0=B2=D0=B0=D0=BD_=D0=9F=D0=B5=D1=82=D1=80=D0=BE=D0=B2?=";
+  Message m = internet_message("From: " + name + " <ivan@example.org>\n", "x\n");
+  m.from = name.substr(0, 35);
+  Packet p(kPacketInternet, {m});
+  view(p, "<snap v><Esc>");
+  EXPECT_EQ(find_snapshot("v")->text_at(2, 8, 12), "Иван Петров ");
+}
+
+TEST_F(MessageViewerTest, RawViewAndDecodingOff) {
+  Message m = internet_message(
+      "Subject: =?utf-8?q?Gr=C3=BC=C3=9Fe?=\nContent-Type: text/plain; charset=utf-8\n"
+      "Content-Transfer-Encoding: quoted-printable\n",
+      "K=C3=B6ln\n", "=?utf-8?q?Gr=C3=BC=C3=9Fe?=");
+  config().show_kludges = false;
+  Packet p(kPacketInternet, {m});
+  std::string quoted;
+  bool utf8 = false;
+  set_compose_hook([&](const ComposeRequest& r) {
+    quoted.assign(r.text, r.length);
+    utf8 = r.utf8;
+    return false;
+  });
+  view(p, "<snap decoded>o<snap raw>r<Tab>o<snap again><Esc>");
+  install_shell_hooks();
+  const ScreenSnapshot& decoded = *find_snapshot("decoded");
+  EXPECT_EQ(trimmed(decoded.text_at(4, 8, 72)), "Grüße");
+  EXPECT_EQ(trimmed(decoded.text_at(6, 0, 80)), "Köln");
+  const ScreenSnapshot& raw = *find_snapshot("raw");
+  EXPECT_EQ(trimmed(raw.text_at(4, 8, 72)), "=?utf-8?q?Gr=C3=BC=C3=9Fe?=");
+  EXPECT_EQ(trimmed(raw.text_at(6, 0, 80)), "K=C3=B6ln");
+  EXPECT_EQ(raw.text_at(5, 2, 22), "[as stored: O decodes]");
+  // the raw view is what is quoted while it is shown
+  EXPECT_FALSE(utf8);
+  EXPECT_NE(quoted.find("K=C3=B6ln"), std::string::npos);
+  EXPECT_EQ(trimmed(find_snapshot("again")->text_at(6, 0, 80)), "Köln");
+
+  config().Decode_Messages = 0;
+  view(p, "<snap off>o<snap still><Esc>");
+  for (const char* name : {"off", "still"}) {
+    const ScreenSnapshot& off = *find_snapshot(name);
+    EXPECT_EQ(trimmed(off.text_at(6, 0, 80)), "K=C3=B6ln") << name;
+    EXPECT_EQ(off.text_at(5, 2, 5), "\u2591\u2591\u2591\u2591\u2591") << name;
+  }
+}
+
+TEST_F(MessageViewerTest, RepliesQuoteTheDecodedText) {
+  Message latin{.text =
+                    "\x01"
+                    "CHRS: LATIN-1 2\rcaf\xE9\r"};
+  Message cyrillic{.text =
+                       "\x01"
+                       "CHRS: CP866 2\r\x8F\xE0\xA8\xA2\xA5\xE2\r"};
+  Packet p(kPacketBluewave, {latin, cyrillic});
+  std::vector<std::pair<std::string, bool>> seen;
+  set_compose_hook([&](const ComposeRequest& r) {
+    seen.emplace_back(std::string(r.text, r.length), r.utf8);
+    return false;
+  });
+  view(p, "r<Right>r<Esc>");
+  install_shell_hooks();
+  ASSERT_EQ(seen.size(), 2u);
+  // code page 437 holds é: the reply stays a code page 437 text
+  EXPECT_EQ(seen[0], std::pair(std::string("\x01"
+                                           "CHRS: LATIN-1 2\rcaf\x82\r"),
+                               false));
+  EXPECT_EQ(seen[1], std::pair(std::string("\x01"
+                                           "CHRS: CP866 2\rПривет\r"),
+                               true));
+}
+
 TEST_F(MessageViewerTest, DamagedPacketsAreReportedNotFatal) {
   Message m;
   m.text = "Only this much\r\n";

@@ -210,6 +210,35 @@ TEST(SearchFilter, BytesTheLineReaderDropsDoNotHideAWord) {
   close_area(*p.base);
 }
 
+TEST(SearchFilter, DecodedBodiesAreSearchedAsShown) {
+  const std::string mime =
+      "MIME-Version: 1.0\nContent-Type: text/plain; charset=utf-8\n"
+      "Content-Transfer-Encoding: base64\n\n";
+  const std::string base64 = "S8O2bG4gbGllZ3QgYW0gUmhlaW4K\n";
+  BuiltMessage internet{.from = "Mime", .text = mime + base64, .word182 = 8};
+  internet.word180 = static_cast<uint16_t>(mime.size());
+  BuiltMessage latin{.from = "Latin",
+                     .text =
+                         "\x01"
+                         "CHRS: LATIN-1 2\rcaf\xE9 au lait\r"};
+  const int16_t saved = config().Decode_Messages;
+  struct Case {
+    int kind;
+    BuiltMessage message;
+    const char* body;  // typed in code page 437: ö is 0x94, é 0x82
+  } cases[] = {{kPacketInternet, internet, "*k\x94ln*"}, {kPacketBluewave, latin, "*caf\x82*"}};
+  for (const Case& c : cases) {
+    BuiltPacket p(c.kind, {c.message});
+    SearchConditions s;
+    std::strcpy(s.body, c.body);
+    config().Decode_Messages = 1;
+    EXPECT_EQ(hits(p, s), Names{c.message.from});
+    config().Decode_Messages = 0;
+    EXPECT_TRUE(hits(p, s).empty()) << c.message.from;
+  }
+  config().Decode_Messages = saved;
+}
+
 // The reading loop over a packet of two areas, with the search's keys.
 class SearchScreenTest : public test::ReadingTest {
  protected:

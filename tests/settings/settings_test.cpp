@@ -204,6 +204,8 @@ TEST_F(Settings, ReadingSingleKeys) {
       {"[MISC]\nSwap_on_Edit=\n", number(&ConfigRecord::Swap_on_Edit), "1"},
       {"[MISC]\nSwap_on_Edit=N\n", number(&ConfigRecord::Swap_on_Edit), "1"},
       {"[MISC]\nis_redirect=NO\n", number(&ConfigRecord::is_redirect), "0"},
+      {"[MISC]\nDecode_Messages=NO\n", number(&ConfigRecord::Decode_Messages), "0"},
+      {"[MISC]\n", number(&ConfigRecord::Decode_Messages), "1"},
       {"[MISC]\npage_len=0\n", number(&ConfigRecord::page_len), "56"},
       {"[MISC]\npage_len=-3\n", number(&ConfigRecord::page_len), "56"},
       {"[MISC]\npage_len=60\n", number(&ConfigRecord::page_len), "60"},

@@ -441,6 +441,45 @@ TEST(Script, LogRoundTrip) {
   EXPECT_EQ(parse_screen_log("garbage\nsnapshot x\ntext\nabc").at(0).row(0), "abc");
 }
 
+TEST(Screen, Utf8TextFillsOneCellACharacter) {
+  start_scripted_screen("");
+  put_text(0, 0, "\xC4\xC4", 0x07);
+  EXPECT_EQ(write_utf8(0, 2, "Grüße Привет \u4E2D e\xCC\x81", 0x1E, 40), 16);
+  EXPECT_EQ(cells(0, 0, 18), "──Grüße ?????? ? é");  // the code page 437 view lacks Cyrillic
+  EXPECT_EQ(screen_row_raw(0).substr(2, 5),
+            "Gr\x81\xE1"
+            "e");
+  const ScreenSnapshot snap = screen_snapshot("utf8");
+  EXPECT_EQ(snap.text_at(0, 0, 18), "──Grüße Привет \uFFFD é");
+  EXPECT_TRUE(snap.contains("Привет"));
+  EXPECT_EQ(snap.attr(0, 9), 0x1E);
+  // the log keeps the characters
+  const ScreenSnapshot back = parse_screen_log(format_snapshot(snap)).at(0);
+  EXPECT_EQ(back.row(0), snap.row(0));
+  EXPECT_EQ(back.cp437[0], snap.cp437[0]);
+
+  // the width and the row's end stop the text; a field pads to its width
+  EXPECT_EQ(write_utf8(1, 76, "ЖЖЖЖЖЖ", 0x07, 10), 4);
+  EXPECT_EQ(write_utf8(2, 0, "ЖЖЖЖЖЖ", 0x07, 2), 2);
+  EXPECT_EQ(row(2).substr(0, 6), "ЖЖ  ");
+  write_utf8_field(3, 0, "ü", 0x70, 3);
+  EXPECT_EQ(screen_attr(3, 2), 0x70);
+  EXPECT_EQ(row(1).substr(row(1).size() - 8), "ЖЖЖЖ");
+
+  // saved regions and the off-screen target keep the characters
+  save_region(0, 0, 3, 79);
+  fill_region(0, 0, 3, 79, 0x07, ' ');
+  std::vector<Cell> frame(static_cast<std::size_t>(25 * 80), Cell{' ', 0x07});
+  set_draw_target(frame.data());
+  write_utf8(10, 0, "Ωmega", 0x07, 10);
+  set_draw_target(nullptr);
+  EXPECT_EQ(cells(10, 0, 5), "     ");
+  write_region(0, 0, 24, 79, frame.data());
+  restore_region();
+  EXPECT_EQ(screen_snapshot().text_at(10, 0, 5), "Ωmega");
+  EXPECT_EQ(screen_snapshot().text_at(0, 2, 5), "Grüße");
+}
+
 TEST(Screen, MonochromeColours) {
   start_scripted_screen("", 25, true);
   EXPECT_EQ(screen_is_mono(), 1);
