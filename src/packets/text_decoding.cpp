@@ -3,6 +3,8 @@
 #include <gmime/gmime.h>
 #include <iconv.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -244,9 +246,13 @@ iconv_t converter_for(const std::string& name) {
   auto it = cache.open.find(name);
   if (it != cache.open.end()) return it->second;
   iconv_t cd = kNoConverter;
-  // Only plain charset names reach iconv: its "//" suffixes would change what it does.
-  if (name.size() < 40 && name.find('/') == std::string::npos)
-    cd = iconv_open("UTF-8", name.c_str());
+  // Only plain charset names reach iconv: its "//" suffixes would change what it does, and it
+  // drops other bytes from a name, so "\xFF\xFFUTF-8" would open UTF-8 to UTF-8, which copies
+  // without checking.
+  const bool plain = std::all_of(name.begin(), name.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("-_.:+()", c);
+  });
+  if (name.size() < 40 && plain && !name.empty()) cd = iconv_open("UTF-8", name.c_str());
   if (cache.open.size() >= 64) {
     // Names from mail are outside input: keep the cache small.
     for (auto& [n, c] : cache.open)
@@ -285,6 +291,7 @@ void decoding::append_charset_to_utf8(std::string& out, std::string_view bytes,
     for (unsigned char c : bytes) append_cp437(out, c);
     return;
   }
+  const std::size_t start = out.size();
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
   char buffer[4096];
   char* in = const_cast<char*>(bytes.data());
@@ -305,6 +312,13 @@ void decoding::append_charset_to_utf8(std::string& out, std::string_view bytes,
   std::size_t o_left = sizeof buffer;
   iconv(cd, nullptr, nullptr, &o, &o_left);
   out.append(buffer, static_cast<std::size_t>(o - buffer));
+  // iconv's UTF-8 is trusted no further than it must be: what is not UTF-8 goes through code
+  // page 437.
+  if (!valid_utf8(std::string_view(out).substr(start))) {
+    const std::string converted = out.substr(start);
+    out.resize(start);
+    append_utf8_or_cp437(out, converted);
+  }
 }
 
 namespace {

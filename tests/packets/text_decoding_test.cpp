@@ -270,6 +270,13 @@ TEST(TextDecoding, FidonetTextsByTheirKludges) {
        "Hi\rПривет\r\x01"
        "CHRS: CP866 2\r"},
       {"no kludge: code page 437", "\x9b \xc4\xb3\r", "¢ ─│\r"},
+      // iconv drops stray bytes from a name: this one would open UTF-8 to UTF-8, which copies
+      // bytes that are no UTF-8.
+      {"CHRS naming UTF-8 behind stray bytes",
+       "\x01"
+       "CHRS: \xff\xffUTF-8 4\r\xf7\x92\r",
+       "\x01"
+       "CHRS: \u00a0\u00a0UTF-8 4\r\u2248\u00c6\r"},
       {"CHRS naming nonsense",
        "\x01"
        "CHRS: KLINGON 2\r\x9b\r",
