@@ -88,7 +88,7 @@ void qwk_fti_date(const QwkHeader& header, char* out, std::size_t size) {
   static DateTexts dates;
   // The date, a blank and the time, cut to the output. A date picture that already ends in
   // blanks keeps its own spacing.
-  const std::string date = dates.text_of(header.date);
+  const std::string& date = dates.text_of(header.date);
   u4ncpy(out, date.c_str(), size);
   if (!date.empty() && date.back() != ' ') u4ncat(out, " ", size);
   u4ncat(out, header.time, size);
