@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "folders/folder_commands.h"
 #include "folders/folder_export.h"
@@ -148,9 +149,16 @@ void ReceivedViewer::draw_header_block() {
   draw_deleted_mark();
 }
 
+// The mark shares the status row with the program's name at its right end: "(Del)" takes the
+// rest of the row, and a revived record gets the whole status line back, name included.
 void ReceivedViewer::draw_deleted_mark() {
-  put_text(screen_last_row(), kDelColumn, folder_.deleted() ? "(Del)" : "     ",
-           status_attr(config()));
+  if (!folder_.deleted()) {
+    shell_show_status(kStatus);
+    return;
+  }
+  std::string mark(static_cast<std::size_t>(screen_last_col() - kDelColumn + 1), ' ');
+  mark.replace(0, 5, "(Del)");
+  put_text(screen_last_row(), kDelColumn, mark.c_str(), status_attr(config()));
 }
 
 uint32_t ReceivedViewer::view(uint32_t n) {

@@ -144,8 +144,10 @@ void AddressBook::draw_border(int top_row, int left_col, int bottom_row, int rig
   put_text(top_row, left_col + (right_col - left_col + 1 - static_cast<int>(sizeof kTitle - 1)) / 2,
            kTitle, normal_attr());
   std::string heading(static_cast<std::size_t>(window_width()), ' ');
-  put_at(heading, 38, "Internet", 8);
-  put_at(heading, 60, "FIDO address", 12);
+  // The headings stand over the columns the rows use (counted from the frame, they are 38 and
+  // 60): the Fidonet address first, then the Internet one.
+  put_at(heading, 37, "FIDO address", 12);
+  put_at(heading, 59, "Internet", 8);
   put_field(top_row + 1, left(), heading.c_str(), normal_attr(), window_width());
   put_repeated(top_row + 2, left(), "\xC4", window_width(), normal_attr());
 }

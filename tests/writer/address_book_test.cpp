@@ -150,8 +150,9 @@ TEST_F(AddressBookTest, RowsShowAddressesAndCommentsInTheirColours) {
   auto at = [&](int row, int col, std::size_t n) {
     return s.cp437[static_cast<std::size_t>(row)].substr(static_cast<std::size_t>(left + col), n);
   };
-  EXPECT_EQ(at(first - 2, 38, 8), "Internet");
-  EXPECT_EQ(at(first - 2, 60, 12), "FIDO address");
+  // Each heading stands over its column.
+  EXPECT_EQ(at(first - 2, 37, 12), "FIDO address");
+  EXPECT_EQ(at(first - 2, 59, 8), "Internet");
   EXPECT_EQ(at(first - 1, 0, 5), "\xC4\xC4\xC4\xC4\xC4");
   EXPECT_EQ(at(first, 1, 11), "Pat Example");
   EXPECT_EQ(at(first, 37, 5), "1:2/3");
