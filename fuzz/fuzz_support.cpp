@@ -4,6 +4,8 @@
 #include <random>
 #include <system_error>
 
+#include "storage/file_layer.h"
+
 namespace kelpo::fuzz {
 
 namespace fs = std::filesystem;
@@ -36,6 +38,17 @@ const fs::path& Scratch::fresh() {
 void Scratch::write(const std::string& name, std::string_view bytes) const {
   std::ofstream out(dir_ / name, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string Scratch::read(const std::string& path) {
+  // Through the file layer, as the program reads: it finds a name whatever its letter case.
+  const File f = File::open(path.c_str(), kOpenRead);
+  std::string bytes;
+  if (!f) return bytes;
+  char block[8192];
+  for (int got; (got = file_read(f.get(), block, sizeof block)) > 0;)
+    bytes.append(block, static_cast<std::size_t>(got));
+  return bytes;
 }
 
 InScratch::InScratch() : previous_(fs::current_path()) {

@@ -21,6 +21,8 @@ class Scratch {
   std::string path() const { return dir_.string(); }
   std::string file(const std::string& name) const { return (dir_ / name).string(); }
   void write(const std::string& name, std::string_view bytes) const;
+  // The whole file at `path` as the program finds it; "" when it is missing.
+  static std::string read(const std::string& path);
 
   ~Scratch();
   Scratch(const Scratch&) = delete;

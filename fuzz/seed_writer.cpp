@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
   RecordFile sent(FolderLayout::kSent);
   if (!rf_create(sent, dir + "/sent", "Default")) return 1;
   const RfcIdentity identity{
-      .address = "demo@example.org", .name = "Demo User", .kind = kPacketQwk};
+      .address = "demo@example.org", .name = "Demo User", .kind = kPacketQwk, .attaching = {}};
   StoredReply reply;
   std::strcpy(reply.from, "Demo User");
   std::strcpy(reply.to, "Sam Sysop");

@@ -21,6 +21,10 @@ tool() {
   exit 1
 }
 
+# A home made here and now gets the demo user's name, so that the demo's packets address the
+# user and signatures and replies carry a name; an existing home keeps its own.
+new_home=yes
+[ -n "$(find "$home" -maxdepth 1 -type f -iname kelpo.ini 2>/dev/null | head -n 1)" ] && new_home=no
 "$(tool kelpo-setup)" "$home"
 packetgen=$(tool kelpo-packetgen)
 
@@ -33,6 +37,10 @@ setting() {
   sed -n "s/^[[:space:]]*$1[[:space:]]*=[[:space:]]*\"\\{0,1\\}\\([^\"]*\\)\"\\{0,1\\}[[:space:]]*\$/\\1/Ip" \
     "$ini" | head -n 1 | tr -d '\r'
 }
+
+if [ "$new_home" = yes ] && [ -n "$ini" ] && [ -z "$(setting name)" ]; then
+  sed -i 's/^name=""\r\{0,1\}$/name="Demo User"/' "$ini"
+fi
 
 download=$(setting down_load)
 [ -n "$download" ] || download="$home/download"

@@ -106,7 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const RfcIdentity identity{.append_from_line = (options & 16) != 0,
                                .address = "demo@example.org",
                                .name = "Demo User",
-                               .kind = (options >> 2) & 3};
+                               .kind = (options >> 2) & 3,
+                               .attaching = {}};
     const int stored = import_reply_index(sent, scratch.path(), scratch.file("DEMO.upl"), identity);
     if (stored < 0 || static_cast<uint32_t>(stored) != sent.record_count()) __builtin_trap();
     std::vector<char> text(4096);

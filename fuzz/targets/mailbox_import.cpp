@@ -26,17 +26,6 @@
 
 namespace {
 
-std::string read_all(const std::string& path) {
-  using namespace kelpo;
-  const File f = File::open(path.c_str(), kOpenRead);
-  std::string bytes;
-  if (!f) return bytes;
-  char block[8192];
-  for (int got; (got = file_read(f.get(), block, sizeof block)) > 0;)
-    bytes.append(block, static_cast<std::size_t>(got));
-  return bytes;
-}
-
 const kelpo::ConfigRecord& settings_with_aliases() {
   static const kelpo::ConfigRecord settings = [] {
     kelpo::ConfigRecord c = kelpo::zeroed_config_record();
@@ -73,10 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   job.notice = [](const char*) {};
   const ImportResult result = import_mailbox(job);
 
-  const std::string box = read_all(job.file_path);
+  const std::string box = fuzz::Scratch::read(job.file_path);
   if (box != parts[0]) __builtin_trap();  // the mailbox is the user's: never written
   if (result.status == ImportStatus::kDone) {
-    const std::string fti = read_all(scratch.file("BOX.fti"));
+    const std::string fti = fuzz::Scratch::read(scratch.file("BOX.fti"));
     if (fti.size() % kFtiRecordSize != 0) __builtin_trap();
     if (fti.size() / kFtiRecordSize != static_cast<std::size_t>(result.count)) __builtin_trap();
     for (std::size_t at = 0; at < fti.size(); at += kFtiRecordSize) {
@@ -84,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
           reinterpret_cast<const uint8_t*>(fti.data()) + at, kFtiRecordSize));
       if (static_cast<uint64_t>(r.text_offset) + r.text_length > box.size()) __builtin_trap();
     }
-    const std::string mix = read_all(scratch.file("BOX.mix"));
+    const std::string mix = fuzz::Scratch::read(scratch.file("BOX.mix"));
     if (mix.size() % kAreaEntrySize != 0) __builtin_trap();
     for (std::size_t at = 0; at < mix.size(); at += kAreaEntrySize) {
       const AreaEntry e =

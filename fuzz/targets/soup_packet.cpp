@@ -29,17 +29,6 @@ namespace {
 constexpr std::array<const char*, 4> kPrefixes = {"A", "B", "C", "D"};
 constexpr int kAreasEntered = 16;
 
-std::string read_all(const std::string& path) {
-  using namespace kelpo;
-  const File f = File::open(path.c_str(), kOpenRead);
-  std::string bytes;
-  if (!f) return bytes;
-  char block[8192];
-  for (int got; (got = file_read(f.get(), block, sizeof block)) > 0;)
-    bytes.append(block, static_cast<std::size_t>(got));
-  return bytes;
-}
-
 std::vector<kelpo::AreaEntry> entries_of(const std::string& bytes) {
   std::vector<kelpo::AreaEntry> out;
   for (std::size_t at = 0; at + kelpo::kAreaEntrySize <= bytes.size(); at += kelpo::kAreaEntrySize)
@@ -98,19 +87,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const SoupOpenResult opened = open_soup_packet("DEMO", job);
 
   if (opened.status == SoupOpen::kDone && fs::exists(in_work("DEMO.mix"))) {
-    std::vector<AreaEntry> areas = entries_of(read_all(in_work("DEMO.mix")));
+    std::vector<AreaEntry> areas = entries_of(fuzz::Scratch::read(in_work("DEMO.mix")));
     int entered = 0;
     for (AreaEntry& area : areas) {
       if (entered++ == kAreasEntered) break;
       if (!area.counted &&
           index_soup_area(area, job, in_work("DEMO.inf")).status != ImportStatus::kDone)
         continue;
-      const std::string text = read_all(in_work(std::string(area.prefix) + ".MSG"));
-      check_headers(read_all(in_work(std::string(area.prefix) + ".fti")), area, text.size());
+      const std::string text = fuzz::Scratch::read(in_work(std::string(area.prefix) + ".MSG"));
+      check_headers(fuzz::Scratch::read(in_work(std::string(area.prefix) + ".fti")), area,
+                    text.size());
     }
   }
   for (std::size_t i = 0; i < kPrefixes.size(); ++i)
-    if (read_all(in_work(std::string(kPrefixes[i]) + ".MSG")) != parts[1 + i]) __builtin_trap();
+    if (fuzz::Scratch::read(in_work(std::string(kPrefixes[i]) + ".MSG")) != parts[1 + i])
+      __builtin_trap();
   // The scratch directory holds the work directory and nothing else.
   for (const auto& entry : fs::directory_iterator(scratch.path()))
     if (entry.path().filename() != "work") __builtin_trap();

@@ -6,11 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "folders/folder_entry.h"
+#include "folders/folder_viewer.h"
 #include "reader/rfc_header_reader.h"
-#include "reader/shown_text.h"
-#include "reader/text_page_view.h"
-#include "storage/record_file.h"
 
 namespace kelpo {
 
@@ -18,12 +15,9 @@ namespace kelpo {
 inline constexpr uint32_t kReceivedViewTooLong = 32767;
 inline constexpr uint32_t kReceivedViewLimit = 31742;
 
-class ReceivedViewer : public TextPageView {
+class ReceivedViewer : public FolderViewer {
  public:
-  explicit ReceivedViewer(RecordFile& folder) : folder_(folder) {}
-
-  // Views from record `n` until Esc; the record it ended on.
-  uint32_t view(uint32_t n);
+  explicit ReceivedViewer(RecordFile& folder);
 
   // The message on the screen.
   RecordFile& folder() { return folder_; }
@@ -37,20 +31,14 @@ class ReceivedViewer : public TextPageView {
   // Sets the replied bit and the reply time of the current record and writes it back.
   void note_reply(uint32_t unix_time);
 
-  void draw_header_block();
+  void draw_header_block() override;
   KeyHandling view_key(KeyCode key) override;
 
  private:
-  bool load(uint32_t n);
-  void toggle_deleted();
-  void draw_deleted_mark();
+  bool load(uint32_t n) override;
   void reply(bool forward);
   void show_full_header();
 
-  RecordFile& folder_;
-  uint32_t n_ = 0;
-  LoadedEntry entry_;
-  ShownText shown_;  // the entry as shown: decoded while decoding is on
   std::size_t shown_header_ = 0;
   RfcHeaderReader rfc_;
 };

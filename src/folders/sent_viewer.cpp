@@ -18,8 +18,6 @@ namespace kelpo {
 
 namespace {
 
-constexpr int kTextTop = 6;
-constexpr int kDelColumn = 64;
 constexpr Attribute kTitleAttr = 0x70;
 constexpr uint8_t kHeaderFill = 0xB0;  // ░
 // ─►, ◄─ in code page 437.
@@ -39,6 +37,8 @@ std::string sent_date_text(uint32_t unix_time) {
   std::snprintf(text, sizeof text, "%02d/%02d/%02d", t.year % 100, t.month, t.day);
   return text;
 }
+
+SentViewer::SentViewer(RecordFile& folder) : FolderViewer(folder, kStatus, kSentViewTooLong) {}
 
 bool SentViewer::load(uint32_t n) {
   n_ = n;
@@ -76,57 +76,6 @@ void SentViewer::draw_header_block() {
   put_field(4, 8, field(r, kSentSubjectAt, 72).c_str(), value, 72);
   std::snprintf(buf, sizeof buf, "[lines:%d]", line_count());
   put_text(5, last_col - static_cast<int>(std::strlen(buf)), buf, frame);
-  draw_deleted_mark();
-}
-
-// The mark shares the status row with the program's name at its right end: "(Del)" takes the
-// rest of the row, and a revived record gets the whole status line back, name included.
-void SentViewer::draw_deleted_mark() {
-  if (!folder_.deleted()) {
-    shell_show_status(kStatus);
-    return;
-  }
-  std::string mark(static_cast<std::size_t>(screen_last_col() - kDelColumn + 1), ' ');
-  mark.replace(0, 5, "(Del)");
-  put_text(screen_last_row(), kDelColumn, mark.c_str(), status_attr(config()));
-}
-
-uint32_t SentViewer::view(uint32_t n) {
-  const ConfigRecord& c = config();
-  init(kTextTop, 0, screen_last_row() - 1, screen_last_col(), c.msg_text, ui_colors.list_bar,
-       c.msg_text);
-  set_bar_shown(false);
-  SavedScreen screen;
-  n_ = n;
-  for (;;) {
-    if (!load(n_)) {
-      show_message("This message can not be read from the folder");
-      break;
-    }
-    if (entry_.unreadable)
-      show_message("The text of this message can not be read from the folder");
-    else if (!entry_.complete && folder_.text_length() < kSentViewTooLong)
-      show_message("The folder holds only part of this message;the part found is shown");
-    {
-      OffscreenFrame frame;
-      shell_show_status(kStatus);
-      draw_header_block();
-    }
-    const KeyCode key = run();
-    if (key == key::kEsc) break;
-    if (key == key::kRight && n_ + 1 < folder_.record_count())
-      ++n_;
-    else if (key == key::kLeft && n_ > 0)
-      --n_;
-    else if (key == key::kRight || key == key::kLeft)
-      chime();
-  }
-  return n_;
-}
-
-void SentViewer::toggle_deleted() {
-  folder_.set_deleted(!folder_.deleted());
-  rf_update(folder_, n_);
   draw_deleted_mark();
 }
 

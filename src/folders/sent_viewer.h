@@ -4,10 +4,9 @@
 
 #include <cstdint>
 
-#include "folders/folder_entry.h"
-#include "reader/shown_text.h"
-#include "reader/text_page_view.h"
-#include "storage/record_file.h"
+#include <string>
+
+#include "folders/folder_viewer.h"
 
 namespace kelpo {
 
@@ -15,25 +14,15 @@ namespace kelpo {
 inline constexpr uint32_t kSentViewTooLong = 65535;
 inline constexpr uint32_t kSentViewLimit = 64510;
 
-class SentViewer : public TextPageView {
+class SentViewer : public FolderViewer {
  public:
-  explicit SentViewer(RecordFile& folder) : folder_(folder) {}
+  explicit SentViewer(RecordFile& folder);
 
-  // Views from record `n` until Esc; the record it ended on.
-  uint32_t view(uint32_t n);
-
-  void draw_header_block();
+  void draw_header_block() override;
   KeyHandling view_key(KeyCode key) override;
 
  private:
-  bool load(uint32_t n);
-  void toggle_deleted();
-  void draw_deleted_mark();
-
-  RecordFile& folder_;
-  uint32_t n_ = 0;
-  LoadedEntry entry_;
-  ShownText shown_;  // the entry as shown: decoded while decoding is on
+  bool load(uint32_t n) override;
 };
 
 // "YY/MM/DD" of a Unix time, in local time.

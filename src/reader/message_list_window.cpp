@@ -10,6 +10,7 @@
 #include "reader/rfc_header_reader.h"
 #include "reader/save_messages.h"
 #include "reader/shown_text.h"
+#include "storage/file_layer.h"
 #include "settings/config_record.h"
 #include "settings/identity.h"
 #include "tui/prompts.h"
@@ -57,6 +58,7 @@ void MessageListWindow::place(int top, int left, int bottom, int right, int norm
 }
 
 void MessageListWindow::set_base(MessageBase* base) {
+  row_charsets_.clear();
   base_ = base;
   index_.set_base(base);
   index_.clear();
@@ -169,9 +171,9 @@ KeyHandling MessageListWindow::handle_key(KeyCode key) {
     case 'E':
     case 'I':
       if (has_current() && base_)
-        compose_from_message(*base_, current_offset(),
-                             key == 'I' || key == 'i' ? ComposeAction::kImport
-                                                      : ComposeAction::kNewMessage);
+        compose_from_message(
+            *base_, current_offset(),
+            key == 'I' || key == 'i' ? ComposeAction::kImport : ComposeAction::kNewMessage);
       return KeyHandling::kHandled;
     case 'K':
       toggle_del_mark();
@@ -245,7 +247,11 @@ void MessageListWindow::draw_row(int row, Attribute attr, int is_current) {
   draw_row_text(row, line.c_str(), attr);
   // Internet mail: header words decoded over the stored ones
   const int kind = config().packet_type;
-  if ((kind != kPacketInternet && kind != kPacketSoup) || !decoding_on()) return;
+  if (!decoding_on()) return;
+  if (kind != kPacketInternet && kind != kPacketSoup) {
+    draw_fidonet_fields(row, attr);
+    return;
+  }
   auto decoded = [&](int column, const char* stored, std::size_t size, const char* field) {
     const std::string_view raw(stored, strnlen(stored, size));
     if (raw.find("=?") == std::string_view::npos &&
@@ -269,6 +275,51 @@ void MessageListWindow::draw_row(int row, Attribute attr, int is_current) {
   decoded(53, subject,
           sizeof row_header_.subject - static_cast<std::size_t>(subject - row_header_.subject),
           rfc_field::kSubject);
+}
+
+const std::string& MessageListWindow::row_charset() {
+  const auto found = row_charsets_.find(row_header_.text_offset);
+  if (found != row_charsets_.end()) return found->second;
+  // The kludges come first in these texts; a message larger than this is not read whole for them.
+  constexpr uint32_t kMostRead = 65536;
+  std::string text(std::min(row_header_.text_length, kMostRead), '\0');
+  const Handle h = base_->text_handle();
+  if (h <= 0 || text.empty() || row_header_.text_offset > static_cast<uint32_t>(INT32_MAX) ||
+      file_seek(h, static_cast<int32_t>(row_header_.text_offset), 0) < 0) {
+    text.clear();
+  } else {
+    const int got = file_read(h, text.data(), static_cast<int>(text.size()));
+    text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  }
+  return row_charsets_[row_header_.text_offset] = fidonet_field_charset(text, config().packet_type);
+}
+
+void MessageListWindow::draw_fidonet_fields(int row, Attribute attr) {
+  struct Field {
+    int column;
+    std::string_view stored;
+  };
+  const char* subject = subject_without_re(row_header_.subject);
+  const Field fields[] = {
+      {9, {row_header_.from, strnlen(row_header_.from, sizeof row_header_.from)}},
+      {31, {row_header_.to, strnlen(row_header_.to, sizeof row_header_.to)}},
+      {53,
+       {subject, strnlen(subject, sizeof row_header_.subject -
+                                      static_cast<std::size_t>(subject - row_header_.subject))}},
+  };
+  // ASCII reads the same in every charset: only a row with other bytes needs its text's kludges.
+  auto beyond_ascii = [](std::string_view s) {
+    return std::any_of(s.begin(), s.end(), [](char c) { return (c & 0x80) != 0; });
+  };
+  if (std::none_of(std::begin(fields), std::end(fields),
+                   [&](const Field& f) { return beyond_ascii(f.stored); }))
+    return;
+  const std::string& charset = row_charset();
+  if (charset.empty()) return;  // code page 437, as drawn
+  for (const Field& f : fields)
+    if (beyond_ascii(f.stored) && f.column < window_width())
+      write_utf8_field(row, left() + f.column, shown_fidonet_field(f.stored, charset), attr,
+                       std::min(20, window_width() - f.column));
 }
 
 }  // namespace kelpo

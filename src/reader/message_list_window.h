@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "packets/bluewave_records.h"
@@ -73,10 +75,17 @@ class MessageListWindow : public RowListWindow, public MessageSequence {
  private:
   void toggle_del_mark();
   void toggle_list_mark();
+  // Bluewave and QWK rows: fields with bytes beyond ASCII drawn in the charset the message's
+  // kludges name.
+  void draw_fidonet_fields(int row, Attribute attr);
+  const std::string& row_charset();
 
   MessageBase* base_;
   MessageIndex index_;
   FtiRecord row_header_{};  // the header of the row being drawn
+  // The charset of each message whose row needed one, by text offset: a row drawn again does
+  // not read its text again.
+  std::unordered_map<uint32_t, std::string> row_charsets_;
 };
 
 }  // namespace kelpo

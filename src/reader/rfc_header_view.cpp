@@ -1,7 +1,10 @@
 #include "reader/rfc_header_view.h"
 
 #include <algorithm>
+#include <vector>
 
+#include "packets/text_decoding.h"
+#include "reader/shown_text.h"
 #include "reader/text_page_view.h"
 #include "settings/config_record.h"
 #include "settings/identity.h"
@@ -43,6 +46,48 @@ class ShowKludges {
   decltype(ConfigRecord::show_kludges) saved_;
 };
 
+// The block as shown while decoding is on: one line per header (its folded lines joined), the
+// value's encoded words decoded, UTF-8. `stored` keeps each header's value as stored, at the
+// offset its line starts at in `text`.
+struct DecodedBlock {
+  std::string text;
+  std::vector<std::size_t> starts;
+  std::vector<std::string> stored;
+};
+
+DecodedBlock decoded_block(const std::string& block) {
+  DecodedBlock out;
+  std::size_t pos = 0;
+  while (pos < block.size()) {
+    std::string joined;  // the header with each fold as one blank
+    do {
+      std::size_t end = pos;
+      while (end < block.size() && !line_end(block[end])) ++end;
+      if (!joined.empty()) {
+        while (pos < end && (block[pos] == ' ' || block[pos] == '\t')) ++pos;
+        joined += ' ';
+      }
+      joined.append(block, pos, end - pos);
+      pos = end;
+      if (pos < block.size() && block[pos] == '\r') ++pos;
+      if (pos < block.size() && block[pos] == '\n') ++pos;
+      if (pos == end) ++pos;  // a lone line end of another kind
+    } while (pos < block.size() && (block[pos] == ' ' || block[pos] == '\t'));
+    if (joined.find_first_not_of(" \t") == std::string::npos) continue;
+    out.starts.push_back(out.text.size());
+    out.stored.push_back(header_line_value(joined));
+    out.text += decode_header_value(joined);
+    out.text += '\n';
+  }
+  return out;
+}
+
+// An address, a message id and the like are written without encoded words; their stored bytes
+// are what the caller needs.
+bool plain_value(const std::string& stored) {
+  return stored.find("=?") == std::string::npos;
+}
+
 }  // namespace
 
 std::string header_line_value(const std::string& line) {
@@ -57,7 +102,10 @@ bool show_rfc_header(const char* block, std::size_t length, std::string* value) 
   // The block shown ends at its first zero byte, as a copied text would.
   for (std::size_t i = 0; i < length; ++i)
     if (block[i] == '\0') length = i;
-  const std::string text(block ? block : "", length);
+  const std::string stored(block ? block : "", length);
+  const bool decoded = decoding_on();
+  const DecodedBlock shown = decoded ? decoded_block(stored) : DecodedBlock{};
+  const std::string& text = decoded ? shown.text : stored;
   const ConfigRecord& c = config();
   const Attribute colour = static_cast<Attribute>(c.msg_kludge);
   const int top = 4, bottom = screen_last_row() - 4;
@@ -70,6 +118,7 @@ bool show_rfc_header(const char* block, std::size_t length, std::string* value) 
   view.init(top, 3, bottom, screen_last_col() - 3, colour, kBarAttr, colour);
   view.set_packet_kind(kPacketInternet);
   view.set_header_block(true);
+  view.set_utf8(decoded);
   {
     ShowKludges all_lines;
     view.set_text(text.c_str(), text.size(), 1);
@@ -83,13 +132,22 @@ bool show_rfc_header(const char* block, std::size_t length, std::string* value) 
     switch (key) {
       case key::kEsc:
         return false;
-      case key::kEnter:
+      case key::kEnter: {
         if (!value) return false;
         if (!view.has_current()) return false;
-        *value = header_line_value(
-            line_at(text.c_str(), text.size(),
-                    view.lines()[static_cast<std::size_t>(view.current())].start));
+        const std::size_t at = view.lines()[static_cast<std::size_t>(view.current())].start;
+        *value = header_line_value(line_at(text.c_str(), text.size(), at));
+        if (decoded) {
+          const auto after = std::upper_bound(shown.starts.begin(), shown.starts.end(), at);
+          const std::size_t index = static_cast<std::size_t>(after - shown.starts.begin());
+          const std::string& stored_value = index > 0 ? shown.stored[index - 1] : *value;
+          if (plain_value(stored_value))
+            *value = stored_value;
+          else
+            utf8_as_cp437(*value, *value);  // the form's fields hold code page 437
+        }
         return true;
+      }
       default:
         break;
     }

@@ -26,6 +26,11 @@ bool is_line_end(char c) {
   return c == '\r' || c == '\n' || c == kSoftLineEnd;
 }
 
+// In a QWK text 0xE3 ends lines too.
+bool is_kludge_line_end(char c, bool qwk) {
+  return is_line_end(c) || (qwk && c == kQwkLineEnd);
+}
+
 std::string upper(std::string_view s) {
   std::string out(s);
   for (char& c : out)
@@ -34,17 +39,17 @@ std::string upper(std::string_view s) {
 }
 
 // The first word after a kludge's name, upper case.
-std::string kludge_word(std::string_view rest) {
+std::string kludge_word(std::string_view rest, bool qwk) {
   std::size_t i = 0;
   while (i < rest.size() && rest[i] == ' ') ++i;
   std::size_t end = i;
-  while (end < rest.size() && rest[end] != ' ' && !is_line_end(rest[end])) ++end;
+  while (end < rest.size() && rest[end] != ' ' && !is_kludge_line_end(rest[end], qwk)) ++end;
   return upper(rest.substr(i, end - i));
 }
 
 // The charset the kludges of a Bluewave text name: CHRS (or CHARSET) first, CODEPAGE where
 // there is none or it says only "IBMPC"; empty when they name none.
-std::string kludge_charset(std::string_view text) {
+std::string kludge_charset(std::string_view text, bool qwk = false) {
   std::string chrs, codepage;
   for (std::size_t at = 0; at < text.size();) {
     if (text[at] == '\x01' || text[at] == '@') {
@@ -52,12 +57,12 @@ std::string kludge_charset(std::string_view text) {
       auto named = [&](std::string_view name) {
         return rest.size() > name.size() && upper(rest.substr(0, name.size())) == name;
       };
-      if (chrs.empty() && named("CHRS:")) chrs = kludge_word(rest.substr(5));
-      if (chrs.empty() && named("CHARSET:")) chrs = kludge_word(rest.substr(8));
-      if (codepage.empty() && named("CODEPAGE:")) codepage = kludge_word(rest.substr(9));
+      if (chrs.empty() && named("CHRS:")) chrs = kludge_word(rest.substr(5), qwk);
+      if (chrs.empty() && named("CHARSET:")) chrs = kludge_word(rest.substr(8), qwk);
+      if (codepage.empty() && named("CODEPAGE:")) codepage = kludge_word(rest.substr(9), qwk);
     }
-    while (at < text.size() && !is_line_end(text[at])) ++at;
-    while (at < text.size() && is_line_end(text[at])) ++at;
+    while (at < text.size() && !is_kludge_line_end(text[at], qwk)) ++at;
+    while (at < text.size() && is_kludge_line_end(text[at], qwk)) ++at;
   }
   if (!codepage.empty() && codepage.find_first_not_of("0123456789") == std::string::npos)
     codepage = "CP" + codepage;
@@ -138,11 +143,19 @@ ShownText shown_article(std::string_view stored, std::size_t header_length, int 
   return shown;
 }
 
+std::string fidonet_field_charset(std::string_view fidonet_text, int packet_kind) {
+  return kludge_charset(fidonet_text, packet_kind == kPacketQwk);
+}
+
+std::string shown_fidonet_field(std::string_view stored, std::string_view charset) {
+  return charset.empty() ? cp437_to_utf8(stored) : charset_to_utf8(stored, charset);
+}
+
 std::string shown_field(std::string_view stored, int packet_kind, std::string_view fidonet_text) {
   if (decoding_on()) {
     if (is_rfc_kind(packet_kind)) return decode_header_value(stored);
-    const std::string charset = fidonet_text.empty() ? std::string() : kludge_charset(fidonet_text);
-    if (!charset.empty()) return charset_to_utf8(stored, charset);
+    if (!fidonet_text.empty())
+      return shown_fidonet_field(stored, fidonet_field_charset(fidonet_text, packet_kind));
   }
   return cp437_to_utf8(stored);
 }

@@ -35,6 +35,12 @@ ShownText shown_article(std::string_view stored, std::size_t header_length, int 
 std::string shown_field(std::string_view stored, int packet_kind,
                         std::string_view fidonet_text = {});
 
+// The charset the kludges of a Bluewave or QWK text name, as shown_field reads it; empty when
+// they name none.
+std::string fidonet_field_charset(std::string_view fidonet_text, int packet_kind);
+// A Bluewave or QWK header field in `charset` (empty: code page 437) as UTF-8.
+std::string shown_fidonet_field(std::string_view stored, std::string_view charset);
+
 // The body the search tests a message's lines against while decoding is on, in code page 437
 // (the search words are typed in it) with LF line ends, the RFC header block left out. False
 // when decoding changes nothing the search sees: MIME mail (`mime`, the header record's flag)

@@ -364,10 +364,20 @@ bool prepare_reply(const ReplySource& source, const PrepareOptions& options) {
 
   ReplyRecord r;
   u4ncpy(r.from, list.header().login_name, sizeof r.from);
-  u4ncpy(r.to, src.from, sizeof r.to);
   r.is_private = (src.flags & kFlagPrivate) ? 1 : 0;
   r.source_number = src.message_number;
-  set_text(r.subject, reply_subject(src.subject, cfg.is_re_4_reply != 0));
+  {
+    RfcHeaderReader* h = is_rfc_kind(kind) ? source.headers : nullptr;
+    const std::string block_from = h ? h->value(rfc_field::kFrom) : "";
+    const std::string name = answered_name(
+        std::string_view(src.from, strnlen(src.from, sizeof src.from)), block_from, kind);
+    u4ncpy(r.to, fit_reply_field(name, sizeof r.to).c_str(), sizeof r.to);
+    const std::string block_subject = h ? h->value(rfc_field::kSubject) : "";
+    const std::string subject =
+        answered_subject(std::string_view(src.subject, strnlen(src.subject, sizeof src.subject)),
+                         block_subject, kind);
+    set_text(r.subject, reply_subject(subject.c_str(), cfg.is_re_4_reply != 0));
+  }
 
   const bool has_text = source.text != nullptr;
   bool news = false;

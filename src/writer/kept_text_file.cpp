@@ -60,7 +60,11 @@ bool add_line_to_kept_file(const std::string& path, const std::string& line) {
   std::string bytes;
   if (file_exists(path.c_str(), 0) && !read_text_file(path, bytes)) return false;
   while (!bytes.empty() && bytes.back() == kCtrlZ) bytes.pop_back();
-  if (!bytes.empty() && bytes.back() != '\n') bytes += "\r\n";
+  // A last line ended by a lone CR gets its LF, no empty line after it.
+  if (!bytes.empty() && bytes.back() == '\r')
+    bytes += '\n';
+  else if (!bytes.empty() && bytes.back() != '\n')
+    bytes += "\r\n";
   bytes += line;
   bytes += "\r\n";
   return replace_with(path, bytes);

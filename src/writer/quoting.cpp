@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/cell_text.h"
 #include "reader/line_splitter.h"
 
 namespace kelpo {
@@ -26,28 +27,42 @@ bool breaks_after(char c) {
   return c != '\0' && std::strchr(kBreakSet, c) != nullptr;
 }
 
-// Where to end a line of at most `room` characters: after the last break character inside
-// the room, or at the room's end when the character just past it is a blank. A piece with no
-// such place is cut hard at the room, so that filling always moves on.
-std::size_t break_point(const std::string& text, std::size_t room) {
-  if (text[room] == ' ') return room;
-  for (std::size_t p = room; p-- > 0;)
+// Widths and cuts in characters: bytes for code page 437 text, screen columns for UTF-8 text
+// (a character of several bytes takes one column, a combining mark none).
+struct Measure {
+  bool utf8 = false;
+  std::size_t columns(const std::string& s) const { return utf8 ? utf8_columns(s) : s.size(); }
+  // Bytes of `s` that fill at most `columns` columns.
+  std::size_t prefix(const std::string& s, std::size_t columns) const {
+    return utf8 ? utf8_prefix_for_columns(s, columns) : std::min(columns, s.size());
+  }
+};
+
+// Where to end a line of at most `room` columns: after the last break character inside the
+// room, or at the room's end when the character just past it is a blank. A piece with no such
+// place is cut hard at the room, so that filling always moves on. The break characters are
+// ASCII, so a byte scan never lands inside a UTF-8 sequence.
+std::size_t break_point(const std::string& text, std::size_t room, const Measure& measure) {
+  const std::size_t end = measure.prefix(text, room);
+  if (end < text.size() && text[end] == ' ') return end;
+  for (std::size_t p = end; p-- > 0;)
     if (breaks_after(text[p])) return p + 1;
-  return room;
+  return end > 0 ? end : std::min<std::size_t>(1, text.size());
 }
 
 class Quoter {
  public:
-  Quoter(const std::string& prefix, int margin)
-      : prefix_(prefix), margin_(margin > 0 ? margin : kQuoteDefaultMargin) {
-    room_ = static_cast<std::size_t>(std::max(1, margin_ - static_cast<int>(prefix_.size())));
+  Quoter(const std::string& prefix, int margin, bool utf8)
+      : prefix_(prefix), margin_(margin > 0 ? margin : kQuoteDefaultMargin), measure_{utf8} {
+    room_ = static_cast<std::size_t>(
+        std::max(1, margin_ - static_cast<int>(measure_.columns(prefix_))));
     indent_ = prefix_.substr(0, prefix_.find_first_not_of(' ') == std::string::npos
                                     ? prefix_.size()
                                     : prefix_.find_first_not_of(' '));
   }
 
   void add(const QuoteLine& source) {
-    std::string line = source.text.substr(0, kQuoteSourceWidth);
+    std::string line = source.text.substr(0, measure_.prefix(source.text, kQuoteSourceWidth));
     const uint16_t kind = source.kind & 0xFF;
     if (kind & kLineText && !is_blank(line)) {
       fill(left_trimmed(line));
@@ -63,8 +78,8 @@ class Quoter {
     } else if (kind & kLineQuote) {
       write(indent_ + left_trimmed(line));
     } else if (kind & (kLineTagline | kLineControl)) {
-      if (static_cast<int>(line.size()) > kLongLine)
-        line.resize(std::min(line.size(), static_cast<std::size_t>(margin_)));
+      if (static_cast<int>(measure_.columns(line)) > kLongLine)
+        line.resize(measure_.prefix(line, static_cast<std::size_t>(margin_)));
       write(line);
     } else {
       write("");  // an empty line
@@ -80,17 +95,17 @@ class Quoter {
   void fill(const std::string& line) {
     std::string text = carry_.empty() ? line : carry_ + " " + line;
     carry_.clear();
-    if (text.size() <= room_) {
+    if (measure_.columns(text) <= room_) {
       write(prefix_ + text);
       return;
     }
-    while (text.size() > room_) {
-      const std::size_t at = break_point(text, room_);
+    while (measure_.columns(text) > room_) {
+      const std::size_t at = break_point(text, room_, measure_);
       write(prefix_ + right_trimmed(text.substr(0, at)));
       text = left_trimmed(text.substr(at));
     }
     // What did not fit waits for the next line; a carry too long to wait is written now.
-    if (static_cast<int>(text.size()) > kQuoteCarryLimit)
+    if (static_cast<int>(measure_.columns(text)) > kQuoteCarryLimit)
       write(prefix_ + text);
     else
       carry_ = text;
@@ -114,6 +129,7 @@ class Quoter {
   std::string prefix_;
   std::string indent_;  // the prefix's leading blanks, for lines that are quotes already
   int margin_;
+  Measure measure_;
   std::size_t room_;
   std::string carry_;
   std::string out_;
@@ -141,9 +157,9 @@ std::vector<QuoteLine> split_source_lines(const char* text, std::size_t length,
   return lines;
 }
 
-std::string quote_lines(const std::vector<QuoteLine>& lines, const std::string& prefix,
-                        int margin) {
-  Quoter quoter(prefix, margin);
+std::string quote_lines(const std::vector<QuoteLine>& lines, const std::string& prefix, int margin,
+                        bool utf8) {
+  Quoter quoter(prefix, margin, utf8);
   for (const QuoteLine& line : lines) quoter.add(line);
   return quoter.finish();
 }
@@ -151,7 +167,8 @@ std::string quote_lines(const std::vector<QuoteLine>& lines, const std::string& 
 std::string quote_message(const char* text, std::size_t length, const std::string& prefix,
                           const QuoteSettings& settings) {
   const int width = settings.wrap ? 80 : kLongestSplitLine - 1;
-  return quote_lines(split_source_lines(text, length, settings, width), prefix, settings.margin);
+  return quote_lines(split_source_lines(text, length, settings, width), prefix, settings.margin,
+                     settings.utf8);
 }
 
 std::string forward_message(const char* text, std::size_t length, const QuoteSettings& settings) {

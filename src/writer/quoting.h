@@ -13,8 +13,8 @@
 namespace kelpo {
 
 inline constexpr int kQuoteLineLimit = 200;   // source lines quoted at most
-inline constexpr int kQuoteSourceWidth = 89;  // characters of a source line used
-inline constexpr int kQuoteCarryLimit = 127;  // characters carried to the next line
+inline constexpr int kQuoteSourceWidth = 89;  // columns of a source line used
+inline constexpr int kQuoteCarryLimit = 127;  // columns carried to the next line
 inline constexpr int kQuoteDefaultMargin = 78;
 
 struct QuoteSettings {
@@ -38,8 +38,10 @@ std::vector<QuoteLine> split_source_lines(const char* text, std::size_t length,
                                           const QuoteSettings& settings, int width,
                                           int limit = kQuoteLineLimit);
 
-// The quoted lines, each ending in CR LF.
-std::string quote_lines(const std::vector<QuoteLine>& lines, const std::string& prefix, int margin);
+// The quoted lines, each ending in CR LF. Widths count bytes, or columns when the lines are
+// UTF-8 (`utf8`).
+std::string quote_lines(const std::vector<QuoteLine>& lines, const std::string& prefix, int margin,
+                        bool utf8 = false);
 
 // split_source_lines at 80 or 1023 columns, then quote_lines with the settings' margin.
 std::string quote_message(const char* text, std::size_t length, const std::string& prefix,

@@ -362,7 +362,8 @@ TEST_F(MessageCommandsTest, SavingToAFolderAsksTheSecondTime) {
 
 TEST(RfcHeaderView, ShowsEveryLineAndHandsBackAValue) {
   config() = default_config_record();
-  config().show_kludges = 0;  // forced on while the block is shown
+  config().show_kludges = 0;     // forced on while the block is shown
+  config().Decode_Messages = 0;  // the stored lines, each on its own
   const std::string block =
       "From: Pat Example <pat@example.org>\nSubject:   Kiwis and\n more\nX-Long: " +
       std::string(150, 'a') + "\n\n";
@@ -382,6 +383,36 @@ TEST(RfcHeaderView, ShowsEveryLineAndHandsBackAValue) {
   start_scripted_screen("<Esc>");
   EXPECT_FALSE(show_rfc_header(block.data(), block.size(), &value));
   EXPECT_EQ(config().show_kludges, 0);
+}
+
+TEST(RfcHeaderView, DecodedValuesAndTheStoredAddress) {
+  config() = default_config_record();
+  const std::string block =
+      "From: =?UTF-8?Q?J=C3=BCrgen_M=C3=BCller?= <jm@example.org>\r\n"
+      "Subject: =?ISO-8859-1?Q?Gr=FC=DFe_aus?=\r\n =?UTF-8?B?0JzQvtGB0LrQstCw?=\r\n"
+      "Reply-To: jm@example.org\r\n"
+      "X-Long: " +
+      std::string(150, 'a') + "\r\n\r\n";
+  start_scripted_screen("<snap list><Enter>");
+  std::string value;
+  EXPECT_TRUE(show_rfc_header(block.data(), block.size(), &value));
+  const ScreenSnapshot& list = snap("list");
+  EXPECT_TRUE(list.contains("From: J\xC3\xBCrgen M\xC3\xBCller <jm@example.org>"));
+  // A folded header is one line, its words decoded across the fold.
+  EXPECT_TRUE(
+      list.contains("Subject: Gr\xC3\xBC\xC3\x9F"
+                    "e aus\xD0\x9C\xD0\xBE\xD1\x81"));
+  EXPECT_TRUE(list.contains("Reply-To: jm@example.org"));
+  // A decoded value comes back in code page 437 when it fits.
+  EXPECT_EQ(value, "J\x81rgen M\x81ller <jm@example.org>");
+  // A value without encoded words comes back as stored; the bar moves by shown lines.
+  start_scripted_screen("<Down><Down><Enter>");
+  EXPECT_TRUE(show_rfc_header(block.data(), block.size(), &value));
+  EXPECT_EQ(value, "jm@example.org");
+  // A long header wraps over rows; its second row hands back the same value.
+  start_scripted_screen("<Down><Down><Down><Down><Enter>");
+  EXPECT_TRUE(show_rfc_header(block.data(), block.size(), &value));
+  EXPECT_EQ(value, std::string(150, 'a'));
 }
 
 // --- decoding with the real munpack ---

@@ -11,6 +11,7 @@
 #include "packets/message_base.h"
 #include "platform/scripted_screen.h"
 #include "reader/compose_hooks.h"
+#include "reader/message_list_window.h"
 #include "settings/config_record.h"
 #include "settings/identity.h"
 #include "settings/program_files.h"
@@ -510,6 +511,44 @@ TEST_F(MessageViewerTest, DecodedTextsByKind) {
   Packet p(kPacketInternet, {m});
   view(p, "<snap v><Esc>");
   EXPECT_EQ(find_snapshot("v")->text_at(2, 8, 12), "Иван Петров ");
+}
+
+// The message list draws a Bluewave or QWK header's fields in the charset of its text's kludges,
+// as the viewer does.
+TEST_F(MessageViewerTest, ListRowsInTheCharsetOfTheKludges) {
+  struct Case {
+    int kind;
+    Message cyrillic;
+  } cases[] = {
+      {kPacketBluewave, Message{.from = "\x8F\xA0\xE8\xA0",
+                                .subject = "Re: \x8F\xE0\xA8\xA2\xA5\xE2",
+                                .text = "Hi\r\x01"
+                                        "CHRS: CP866 2\rtext\r"}},
+      {kPacketQwk, Message{.from = "\x8F\xA0\xE8\xA0",
+                           .subject = "Re: \x8F\xE0\xA8\xA2\xA5\xE2",
+                           .text = "Hi\xE3@CHRS: CP866 2\xE3text\xE3"}},
+  };
+  for (const Case& c : cases) {
+    const Message plain{.from = "caf\x82", .text = "text\r"};  // no kludge: code page 437
+    Packet p(c.kind, {c.cyrillic, plain});
+    for (const bool decoding : {true, false}) {
+      config().Decode_Messages = decoding;
+      MessageListWindow list;
+      list.set_base(&p.base);
+      list.place(5, 2, 19, 77);
+      const std::string tag = std::to_string(c.kind) + (decoding ? "on" : "off");
+      start_scripted_screen("<snap list" + tag + "><Down><Up><snap again" + tag + "><Esc>");
+      list.fill(p.base.areas().at(0).fti_offset, 2);
+      list.run();
+      // The list sorts by sender: the code page 437 row comes first.
+      for (const std::string& name : {"list" + tag, "again" + tag}) {
+        const ScreenSnapshot& s = *find_snapshot(name);
+        EXPECT_EQ(trimmed(s.text_at(5, 11, 20)), "café") << name;
+        EXPECT_EQ(trimmed(s.text_at(6, 11, 20)), decoding ? "Паша" : "ÅáΦá") << name;
+        EXPECT_EQ(trimmed(s.text_at(6, 55, 20)), decoding ? "Привет" : "Åα¿óÑΓ") << name;
+      }
+    }
+  }
 }
 
 TEST_F(MessageViewerTest, RawViewAndDecodingOff) {

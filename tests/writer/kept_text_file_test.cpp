@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/temp_dir.h"
@@ -30,6 +31,22 @@ TEST(KeptTextFile, LinesAndEndOfFileMarks) {
         "b"}},
   };
   for (const auto& c : cases) EXPECT_EQ(text_file_lines(c.bytes), c.lines) << c.bytes;
+}
+
+TEST(KeptTextFile, AnAddedLineFollowsTheLastLineWhateverItsEnd) {
+  test::TempDir dir;
+  const std::string path = dir.file("taglines.txt");
+  for (const auto& [before, after] : std::vector<std::pair<std::string, std::string>>{
+           {"a\r\n", "a\r\nnew\r\n"},
+           {"a", "a\r\nnew\r\n"},
+           {"a\r", "a\r\nnew\r\n"},  // a lone CR ends a line: no empty line after it
+           {"a\n\x1a\x1a", "a\nnew\r\n"},
+           {"", "new\r\n"}}) {
+    dir.write("taglines.txt", before);
+    ASSERT_TRUE(add_line_to_kept_file(path, "new"));
+    EXPECT_EQ(dir.read("taglines.txt"), after) << before;
+    EXPECT_EQ(text_file_lines(after).size(), text_file_lines(before).size() + 1) << before;
+  }
 }
 
 TEST(KeptTextFile, AddingAndSortingKeepEveryLineOfTheBook) {

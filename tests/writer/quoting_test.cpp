@@ -95,6 +95,35 @@ TEST(Quoting, TheMarginAndTheLineCap) {
   EXPECT_EQ(quoted.back(), "> line 200");
 }
 
+// UTF-8 text fills by columns: "ü" is two bytes and one column, a combining mark none.
+TEST(Quoting, Utf8TextFillsByColumns) {
+  const std::string word = "\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC";  // four columns
+  const std::vector<QuoteLine> source{text((word + " " + word + " " + word + " x").c_str())};
+  // A room of 15: three words and their blanks take 14 columns but 26 bytes.
+  EXPECT_EQ(lines_of(quote_lines(source, " JD> ", 20, true)),
+            (Lines{" JD> " + word + " " + word + " " + word, " JD> x"}));
+  // As bytes the same line wraps after one word.
+  EXPECT_EQ(lines_of(quote_lines(source, " JD> ", 20)).size(), 3u);
+
+  // A hard cut and the tagline cut never split a character.
+  const std::string e_acute = "e\xCC\x81";  // e and a combining acute: one column
+  std::string run;
+  for (int i = 0; i < 20; ++i) run += e_acute;
+  EXPECT_EQ(lines_of(quote_lines({text(run.c_str())}, " JD> ", 20, true)),
+            (Lines{" JD> " + run.substr(0, 15 * 3), " JD> " + run.substr(15 * 3)}));
+  std::string tagline;
+  for (int i = 0; i < 90; ++i) tagline += "\xC3\xA9";
+  EXPECT_EQ(lines_of(quote_lines({{tagline, kLineTagline}}, " JD> ", 20, true)),
+            (Lines{tagline.substr(0, 40)}));
+
+  // Through quote_message the settings' flag decides.
+  const std::string message = word + " " + word + " " + word + " x\r\n";
+  QuoteSettings settings;
+  settings.margin = 20;
+  settings.utf8 = true;
+  EXPECT_EQ(lines_of(quote_message(message.data(), message.size(), " JD> ", settings)).size(), 2u);
+}
+
 TEST(Quoting, AMessageThroughTheLineSplitter) {
   const std::string message =
       "Hello Ann,\r\n"

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "settings/config_record.h"
+#include "settings/identity.h"
 #include "support/record_bytes.h"
 #include "text/text_utils.h"
 #include "writer/reply_subject.h"
@@ -126,6 +128,55 @@ TEST(ReplySubject, Table) {
   // Cut to fit the 72-byte field.
   EXPECT_EQ(reply_subject(long_subject.c_str(), true), "Re: " + std::string(67, 's'));
   EXPECT_EQ(reply_subject(long_subject.c_str(), false), std::string(71, 's'));
+  // A UTF-8 subject is cut before a character; code page 437 bytes are cut where they fall.
+  std::string cyrillic;
+  for (int i = 0; i < 40; ++i) cyrillic += "\xD0\x96";
+  EXPECT_EQ(reply_subject(cyrillic.c_str(), true), "Re: " + cyrillic.substr(0, 66));
+  const std::string cp437(80, '\x82');
+  EXPECT_EQ(reply_subject(cp437.c_str(), false), std::string(71, '\x82'));
+}
+
+// The subject a reply starts from: the header block's whole value decoded when the record's
+// is cut short, in code page 437 where it fits.
+TEST(ReplySubject, AnsweredSubject) {
+  config() = default_config_record();
+  const std::string whole =
+      "=?ISO-8859-1?Q?Gr=FC=DFe_aus_der_Stadt_am_Flu=DF_und_noch_viel_mehr_Text?= "
+      "=?UTF-8?Q?_=C3=A9t=C3=A9?=";
+  const std::string record = whole.substr(0, 71);  // the record cut it inside a word
+  EXPECT_EQ(answered_subject(record, whole, kPacketInternet),
+            "Gr\x81\xE1"
+            "e aus der Stadt am Flu\xE1 und noch viel mehr Text \x82t\x82");
+  EXPECT_EQ(answered_subject(record, whole, kPacketSoup),
+            answered_subject(record, whole, kPacketInternet));
+  // No header block: the record's subject, decoded.
+  EXPECT_EQ(answered_subject("=?UTF-8?Q?caf=C3=A9?=", "", kPacketInternet), "caf\x82");
+  // Characters code page 437 lacks stay UTF-8.
+  EXPECT_EQ(answered_subject("=?UTF-8?B?0JbQtg==?=", "", kPacketInternet), "\xD0\x96\xD0\xB6");
+  // Fidonet kinds, and decoding off, keep the stored bytes.
+  EXPECT_EQ(answered_subject("=?UTF-8?Q?caf=C3=A9?=", "", kPacketBluewave),
+            "=?UTF-8?Q?caf=C3=A9?=");
+  config().Decode_Messages = 0;
+  EXPECT_EQ(answered_subject(record, whole, kPacketInternet), record);
+  config() = default_config_record();
+}
+
+// The name a reply is addressed to: the header block's From name decoded, code page 437 where
+// it fits, cut to the field before a character.
+TEST(ReplySubject, AnsweredName) {
+  config() = default_config_record();
+  const std::string from = "=?UTF-8?Q?J=C3=BCrgen_M=C3=BCller?= <jm@example.org>";
+  EXPECT_EQ(answered_name("=?UTF-8?Q?J=C3=BCrgen_M=C3=BC", from, kPacketInternet),
+            "J\x81rgen M\x81ller");
+  EXPECT_EQ(answered_name("=?UTF-8?Q?Zo=C3=AB?=", "", kPacketSoup), "Zo\x89");
+  EXPECT_EQ(answered_name("Pat", "", kPacketQwk), "Pat");
+  std::string cyrillic;
+  for (int i = 0; i < 20; ++i) cyrillic += "\xD0\x96";
+  EXPECT_EQ(fit_reply_field(cyrillic, 36), cyrillic.substr(0, 34));
+  EXPECT_EQ(fit_reply_field("short", 36), "short");
+  config().Decode_Messages = 0;
+  EXPECT_EQ(answered_name("=?UTF-8?Q?Zo=C3=AB?=", from, kPacketInternet), "=?UTF-8?Q?Zo=C3=AB?=");
+  config() = default_config_record();
 }
 
 }  // namespace
