@@ -63,7 +63,12 @@ void mix_record_to_bytes(const MixRecord& m, std::span<uint8_t> out) {
 
 FtiRecord fti_record_from_bytes(std::span<const uint8_t> bytes) {
   FtiRecord f;
-  read_record(padded_record<kFtiRecordSize>(bytes).data(), f);
+  // A whole record is read where it lies (a filter reads every header of a packet this way);
+  // a short one through a zero-padded copy.
+  if (bytes.size() >= kFtiRecordSize)
+    read_record(bytes.data(), f);
+  else
+    read_record(padded_record<kFtiRecordSize>(bytes).data(), f);
   return f;
 }
 

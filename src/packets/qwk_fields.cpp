@@ -1,5 +1,6 @@
 #include "packets/qwk_fields.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -65,6 +66,8 @@ class DateTexts {
       char text[sizeof picture + 16];
       format_date(year, month, day, text);
       e.text = text;
+      // The blank before the time, unless the picture already ends in blanks.
+      if (!e.text.empty() && e.text.back() != ' ') e.text += ' ';
       e.key = key;
       e.used = true;
     }
@@ -86,12 +89,15 @@ class DateTexts {
 
 void qwk_fti_date(const QwkHeader& header, char* out, std::size_t size) {
   static DateTexts dates;
+  if (size == 0) return;
   // The date, a blank and the time, cut to the output. A date picture that already ends in
   // blanks keeps its own spacing.
-  const std::string date = dates.text_of(header.date);
-  u4ncpy(out, date.c_str(), size);
-  if (!date.empty() && date.back() != ' ') u4ncat(out, " ", size);
-  u4ncat(out, header.time, size);
+  const std::string& date = dates.text_of(header.date);
+  const std::size_t n = std::min(date.size(), size - 1);
+  std::memcpy(out, date.data(), n);
+  const std::size_t m = std::min(strnlen(header.time, sizeof header.time), size - 1 - n);
+  std::memcpy(out + n, header.time, m);
+  out[n + m] = 0;
 }
 
 void put_qwk_date_time(QwkHeader& header, int64_t epoch_seconds) {

@@ -131,8 +131,11 @@ namespace {
 
 // Reads [offset, offset + span) of every record, in offset order, through blocks of up to
 // kReadBlock bytes: a dense run of records costs one read per block, a lone one a read of its
-// own span only.
+// own span only. A block ends where the next record lies more than kReadGap bytes past the
+// last one taken: a sparse list (the personal mail of a large packet) would otherwise read the
+// whole file between its records.
 constexpr int64_t kReadBlock = 1 << 20;
+constexpr int64_t kReadGap = 16 * 1024;
 
 template <class Take>
 bool read_record_spans(Handle file, const uint32_t* offsets, std::size_t count, int span,
@@ -157,7 +160,7 @@ bool read_record_spans(Handle file, const uint32_t* offsets, std::size_t count, 
       int64_t end = at + span;
       for (std::size_t j = k + 1; j < count; ++j) {
         const int64_t next_end = int64_t{offsets[nth(j)]} + span;
-        if (next_end - at > kReadBlock || next_end > INT32_MAX) break;
+        if (next_end - at > kReadBlock || next_end > INT32_MAX || next_end - end > kReadGap) break;
         end = std::max(end, next_end);
       }
       block.resize(static_cast<std::size_t>(end - at));
