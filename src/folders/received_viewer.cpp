@@ -190,12 +190,6 @@ void ReceivedViewer::show_full_header() {
 KeyHandling ReceivedViewer::view_key(KeyCode key) {
   KeyCode k = key;
   if (k >= 'a' && k <= 'z') k = static_cast<KeyCode>(k - 'a' + 'A');
-  auto over_view = [this](auto command) {
-    save_view_screen();
-    command();
-    restore_view_screen();
-    return KeyHandling::kHandled;
-  };
   switch (k) {
     case key::kRight:
     case key::kLeft:

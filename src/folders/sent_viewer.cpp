@@ -92,10 +92,7 @@ KeyHandling SentViewer::view_key(KeyCode key) {
       toggle_deleted();
       return KeyHandling::kHandled;
     case 'W':
-      save_view_screen();
-      write_folder_message(entry_.text);
-      restore_view_screen();
-      return KeyHandling::kHandled;
+      return over_view([this] { write_folder_message(entry_.text); });
     default:
       return KeyHandling::kIgnored;
   }

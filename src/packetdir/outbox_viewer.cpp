@@ -431,12 +431,6 @@ void ReplyViewer::save_to_sent_folder() {
 
 KeyHandling ReplyViewer::view_key(KeyCode key) {
   const KeyCode k = key >= 'a' && key <= 'z' ? key - 32 : key;
-  auto over_view = [this](auto command) {
-    save_view_screen();
-    command();
-    restore_view_screen();
-    return KeyHandling::kHandled;
-  };
   auto changing = [this](auto command) {
     save_view_screen();
     command();

@@ -430,13 +430,6 @@ void MessageViewer::toggle_mark(uint8_t mask) {
 KeyHandling MessageViewer::view_key(KeyCode key) {
   KeyCode k = key;
   if (k >= 'a' && k <= 'z') k = static_cast<KeyCode>(k - 'a' + 'A');
-  // A command that draws over the view: the view is put back afterwards.
-  auto over_view = [this](auto command) {
-    save_view_screen();
-    command();
-    restore_view_screen();
-    return KeyHandling::kHandled;
-  };
   switch (k) {
     case key::kRight:
     case key::kLeft:

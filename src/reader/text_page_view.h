@@ -73,6 +73,14 @@ class TextPageView : public RowListWindow {
   // The screen as the view left it, kept so that a command that drew over it can be undone.
   void save_view_screen();
   void restore_view_screen();
+  // Runs a command that draws over the view, then puts the view back; the key is handled.
+  template <typename Command>
+  KeyHandling over_view(Command command) {
+    save_view_screen();
+    command();
+    restore_view_screen();
+    return KeyHandling::kHandled;
+  }
 
   void draw_row(int row, Attribute attr, int is_current) override;
   void draw_title() override {}
