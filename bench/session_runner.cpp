@@ -121,7 +121,10 @@ RunResult run_once(const std::vector<char*>& argv, const std::string& log, int t
 }
 
 double read_once(const std::vector<std::string>& files) {
-  static std::unique_ptr<char[]> block(new char[1 << 20]);
+  // Page-aligned: the kernel copies a page into a buffer off a cache line several times slower,
+  // and the baseline is the fastest plain read.
+  static const std::unique_ptr<char, decltype(&std::free)> block(
+      static_cast<char*>(std::aligned_alloc(4096, 1 << 20)), &std::free);
   const auto start = std::chrono::steady_clock::now();
   long long total = 0;
   for (const std::string& path : files) {

@@ -133,6 +133,13 @@ unpacker_of() {
   sed -n 's/^UNZIP="\{0,1\}\([^" ]*\).*/\1/p' "$1/kelpo.ini" | head -n 1
 }
 
+# Every timed run starts with the disk settled: leaving a host rewrites its packet, and an
+# earlier round's writes still waiting for the disk would be paid by the first wait for the disk
+# of the next run (a folder commit), as they are not in a user's run a second later.
+settle_disk() {
+  sync
+}
+
 # One run of the program; with a mark file its screen log goes there, and the time until its
 # first snapshot is kept too.
 run_session() {  # label home script kind-switch [mark-file]
@@ -144,6 +151,7 @@ run_session() {  # label home script kind-switch [mark-file]
     rm -rf "$home/folders"
     cp -a "$home/.folders" "$home/folders"
   fi
+  settle_disk
   if [ -n "$mark" ]; then
     KELPO_HOME=$home KELPO_SCRIPT=$home/script-$label.txt KELPO_SCREEN_LOG=$mark \
       "$session" --runs 1 --label "$label" --log "$home/session.log" --timeout 300 \
@@ -201,10 +209,12 @@ for set in $sets; do
         run_session read "$home" "$read_script" "$switch"
         # The baseline: the home's unpacker alone, as the program runs it (in the directory to
         # fill, the archive named by its path), then one read of what it unpacked.
+        settle_disk
         (cd "$home/.unpack" && "$session" --runs 1 --label unpack --empty . -- \
           "$unpacker" "$home/download/$packet")
         # shellcheck disable=SC2046
         "$session" --runs 1 --label files --read $(ls -d "$home/.unpack"/*)
+        settle_disk
         (cd "$home/.unzip" && "$session" --runs 1 --label unzip --empty . -- \
           unzip -o -q "$home/download/$packet")
       } >>"$rounds"

@@ -157,6 +157,39 @@ TEST_F(FileLayer, ReadAheadKeepsEveryPositionAsIfEachReadWentToTheFile) {
   file_close(h);
 }
 
+TEST_F(FileLayer, LargeReadsFillBuffersAtAnyAddressExactly) {
+  // A large read lands in two parts when the buffer is off a cache line: every byte must still
+  // come to its place, from a file at any position and from a pipe.
+  std::string bytes(200000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 251);
+  dir_.write("blocks.dat", bytes);
+  int16_t error = 0;
+  const int fd = os_open(dir_.file("blocks.dat"), 0, error);
+  ASSERT_GE(fd, 0);
+  std::vector<char> buffer(bytes.size() + 128);
+  for (const std::size_t shift : {0, 1, 16, 31, 32, 63})
+    for (const int64_t from : {int64_t{0}, int64_t{5}, int64_t{4096}, int64_t{65536}}) {
+      const std::size_t count = 100000;
+      std::fill(buffer.begin(), buffer.end(), '\x55');
+      EXPECT_EQ(os_read_at(fd, buffer.data() + shift, count, from, error),
+                static_cast<int64_t>(count));
+      EXPECT_EQ(std::memcmp(buffer.data() + shift, bytes.data() + from, count), 0)
+          << shift << " " << from;
+      EXPECT_EQ(buffer[shift + count], '\x55');
+    }
+  // The end of the file ends the read, wherever the buffer starts.
+  EXPECT_EQ(os_read_at(fd, buffer.data() + 3, 50000, 180000, error), 20000);
+  os_close(fd);
+
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(write(ends[1], bytes.data(), 60000), 60000);
+  close(ends[1]);
+  EXPECT_EQ(os_read_at(ends[0], buffer.data() + 17, 60000, 0, error), 60000);
+  EXPECT_EQ(std::memcmp(buffer.data() + 17, bytes.data(), 60000), 0);
+  close(ends[0]);
+}
+
 TEST_F(FileLayer, WritesSeeksLengthAndEnd) {
   std::string path = dir_.file("w.dat");
   Handle h = file_create(path.c_str(), 0);
