@@ -1,7 +1,7 @@
 // decode_rfc_message: the header block with its values decoded, then the shown body. Single
 // text parts are decoded here directly; anything with structure goes through GMime's parser.
 
-#include <gmime/gmime.h>
+#include "packets/gmime_lazy.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "packets/mime_pack.h"
 
-#include <gmime/gmime.h>
+#include "packets/gmime_lazy.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #include "packets/reply_encoding.h"
 
-#include <gmime/gmime.h>
+#include "packets/gmime_lazy.h"
 
 #include <algorithm>
 #include <string>

@@ -1,7 +1,7 @@
 #include "packets/text_decoding.h"
 
-#include <gmime/gmime.h>
 #include <iconv.h>
+#include "packets/gmime_lazy.h"
 
 #include <algorithm>
 #include <cctype>
