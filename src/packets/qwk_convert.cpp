@@ -27,10 +27,10 @@ constexpr int32_t kMaxTotal = 65535;
 constexpr int32_t kMaxRunMessages = 65535;
 // Areas are counted in 16 bits; the personal area "#" takes one of them.
 constexpr int32_t kMaxConferences = 65534;
-constexpr std::size_t kFtiWriteBlock = 64 * 1024;
+constexpr std::size_t kFtiWriteBlock = 256 * 1024;
 // Positions in messages.dat are read as 31-bit numbers: the message headers address 2 GB.
 constexpr int64_t kMaxPosition = INT32_MAX;
-constexpr int kHeaderReadBlock = 1 << 20;
+constexpr int kHeaderReadBlock = 256 * 1024;
 
 // The next line, or false at the end of the file (a last line without its line end counts).
 bool next_line(Handle h, char* buffer) {
@@ -184,9 +184,129 @@ class HeaderBlocks {
   int64_t start_ = 0, end_ = 0;
 };
 
-bool only_blanks(const char* text) {
-  while (*text == ' ') ++text;
-  return *text == 0;
+// The header fields the index takes, where the 128-byte block holds them.
+constexpr int kStatusAt = 0, kNumberAt = 1, kNumberWidth = 7, kDateAt = 8, kTimeAt = 16,
+              kTimeWidth = 5, kToAt = 21, kFromAt = 46, kNameWidth = 25, kSubjectAt = 71,
+              kBlocksAt = 116, kBlocksWidth = 6, kConferenceAt = 123;
+
+// A text field's length as a text: it ends at its first NUL.
+std::size_t text_length(const uint8_t* field, std::size_t width) {
+  const void* nul = std::memchr(field, 0, width);
+  return nul ? static_cast<std::size_t>(static_cast<const uint8_t*>(nul) - field) : width;
+}
+
+// A name field without its trailing blanks, which fill most of it: eight at a time first.
+std::size_t name_length(const uint8_t* field) {
+  std::size_t n = text_length(field, kNameWidth);
+  static constexpr char kBlanks[] = "        ";
+  while (n >= 8 && std::memcmp(field + n - 8, kBlanks, 8) == 0) n -= 8;
+  while (n > 0 && field[n - 1] == ' ') --n;
+  return n;
+}
+
+// A decimal field as text_to_number reads its text.
+int32_t field_number(const uint8_t* field, std::size_t width) {
+  std::size_t n = 0;
+  while (n < width && field[n]) ++n;
+  std::size_t i = 0;
+  while (i < n && (field[i] == ' ' || field[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < n && (field[i] == '-' || field[i] == '+')) negative = field[i++] == '-';
+  long long value = 0;
+  for (; i < n && field[i] >= '0' && field[i] <= '9'; ++i) {
+    value = value * 10 + (field[i] - '0');
+    if (value > 2147483648LL) value = 2147483648LL;
+  }
+  if (negative) value = -value;
+  return static_cast<int32_t>(std::min<long long>(value, INT32_MAX));
+}
+
+// The capitalised names of the headers, and whether each is the user's: a packet holds few
+// distinct names, and capitalising and comparing cost more than the rest of a header. Kept
+// for one run over the file (the case maps and the names to compare stay put meanwhile).
+class NameTexts {
+ public:
+  NameTexts(const ConfigRecord& aliases, const InfHeader& header)
+      : aliases_(aliases), header_(header) {}
+
+  // The name of a field whose trimmed length is `n`, into `out` (26 bytes or more).
+  bool put(const uint8_t* field, std::size_t n, char* out) {
+    uint64_t hash = n;
+    for (std::size_t i = 0; i < n; ++i) hash = hash * 131 + field[i];
+    Entry& e = *probe_slot(entries_, mixed_bits(hash, kSlotBits), [&](const Entry& x) {
+      return x.length == n && std::memcmp(x.raw, field, n) == 0;
+    });
+    if (!e.used) {
+      char trimmed[kNameWidth + 1];
+      std::memcpy(trimmed, field, n);
+      trimmed[n] = 0;
+      std::memcpy(e.raw, field, n);
+      e.length = static_cast<uint8_t>(n);
+      proper_case(trimmed, e.text);
+      e.personal = is_personal(aliases_, header_, e.text);
+      e.used = true;
+    }
+    std::memcpy(out, e.text, n + 1);
+    return e.personal;
+  }
+
+ private:
+  static constexpr int kSlotBits = 10;
+  struct Entry {
+    bool used = false;
+    bool personal = false;
+    uint8_t length = 0;
+    uint8_t raw[kNameWidth] = {};
+    char text[kNameWidth + 1] = {};
+  };
+  const ConfigRecord& aliases_;
+  const InfHeader& header_;
+  std::array<Entry, 1 << kSlotBits> entries_{};
+};
+
+// The index record's fields, where its description puts them.
+constexpr FieldSpan kFtiFrom = field_of(&FtiRecord::from), kFtiTo = field_of(&FtiRecord::to),
+                    kFtiSubject = field_of(&FtiRecord::subject),
+                    kFtiDate = field_of(&FtiRecord::date),
+                    kFtiNumber = field_of(&FtiRecord::message_number),
+                    kFtiTextOffset = field_of(&FtiRecord::text_offset),
+                    kFtiTextLength = field_of(&FtiRecord::text_length),
+                    kFtiFlags = field_of(&FtiRecord::flags),
+                    kFtiConference = field_of(&FtiRecord::origin_net);
+
+// What a header block gives the index besides its record.
+struct Indexed {
+  int64_t blocks = 1;  // of the message, its header included
+  uint16_t conference = 0;
+  bool personal = false;
+};
+
+// The header at `block` into the index record at `record` (kFtiRecordSize zero bytes), each
+// field looked at once and written straight into its place; false for the blank header that
+// ends the messages. The text's place is the caller's to fill in.
+bool index_header(const uint8_t* block, NameTexts& names, QwkDateTexts& dates, uint8_t* record,
+                  Indexed& out) {
+  const std::size_t from = name_length(block + kFromAt), to = name_length(block + kToAt);
+  const uint8_t* subject = block + kSubjectAt;
+  const std::size_t subject_length = text_length(subject, kNameWidth);
+  if (from == 0 && to == 0) {
+    std::size_t i = 0;
+    while (i < subject_length && subject[i] == ' ') ++i;
+    if (i == subject_length) return false;
+  }
+  char* text = reinterpret_cast<char*>(record);
+  names.put(block + kFromAt, from, text + kFtiFrom.offset);
+  out.personal = names.put(block + kToAt, to, text + kFtiTo.offset);
+  std::memcpy(record + kFtiSubject.offset, subject, subject_length);
+  dates.put(block + kDateAt, block + kTimeAt, text_length(block + kTimeAt, kTimeWidth),
+            text + kFtiDate.offset, static_cast<std::size_t>(kFtiDate.width));
+  put_le16(record + kFtiNumber.offset,
+           static_cast<uint16_t>(field_number(block + kNumberAt, kNumberWidth)));
+  out.blocks = std::max<int32_t>(field_number(block + kBlocksAt, kBlocksWidth), 1);
+  put_le16(record + kFtiFlags.offset, block[kStatusAt] == '*' ? kFtiPrivate : 0);
+  out.conference = get_le16(block + kConferenceAt);
+  put_le16(record + kFtiConference.offset, out.conference);
+  return true;
 }
 
 }  // namespace
@@ -226,49 +346,39 @@ int index_messages_dat(const char* messages_path, const char* base_name, const I
     pending.clear();
   };
   bool stop = false;
-  QwkHeader head;
-  if (block) head = qwk_header_from_bytes(block);
-  while (block && !stop) {
+  NameTexts names(aliases, header);
+  QwkDateTexts dates;
+  // Each header is indexed straight into the next record of the pending block; a header that
+  // is not taken (the blank one at the end, one past the total) gives its place back.
+  const auto next_record = [&pending] {
+    pending.resize(pending.size() + kFtiRecordSize);
+    return pending.data() + pending.size() - kFtiRecordSize;
+  };
+  const auto drop_record = [&pending] { pending.resize(pending.size() - kFtiRecordSize); };
+  Indexed head;
+  bool have = block && index_header(block, names, dates, next_record(), head);
+  if (!have && block) drop_record();
+  while (have && !stop) {
     const uint16_t conference = head.conference;
     MixRecord run;
     run.fti_offset = fti_written;
-    while (block && head.conference == conference && run.total_messages < kMaxRunMessages) {
+    while (have && head.conference == conference && run.total_messages < kMaxRunMessages) {
       if (limit != 0 && indexed > limit) {
         stop = true;
         break;
       }
-      // Each field once: the names lose their trailing blanks in place and are capitalised
-      // straight into the record.
-      trim_right(head.from, nullptr);
-      trim_right(head.to, nullptr);
-      if (!head.from[0] && !head.to[0] && only_blanks(head.subject)) {
-        stop = true;
-        break;
-      }
-      FtiRecord record;
-      proper_case(head.from, record.from);
-      proper_case(head.to, record.to);
-      u4ncpy(record.subject, head.subject, sizeof record.subject);
-      qwk_fti_date(head, record.date, sizeof record.date);
-      record.message_number = static_cast<uint16_t>(qwk_number(head.number));
+      uint8_t* record = pending.data() + pending.size() - kFtiRecordSize;
       const int64_t text_offset = at + kQwkBlockSize;
-      const int64_t blocks_field = std::max<int32_t>(qwk_number(head.blocks), 1);
-      const int64_t text_length = (blocks_field - 1) * kQwkBlockSize;
-      record.text_offset = static_cast<uint32_t>(text_offset);
+      const int64_t text_length = (head.blocks - 1) * kQwkBlockSize;
+      put_le32(record + kFtiTextOffset.offset, static_cast<uint32_t>(text_offset));
       // A damaged block count must not send the viewer past the end of the file.
-      record.text_length =
-          static_cast<uint32_t>(std::clamp<int64_t>(in_length - text_offset, 0, text_length));
-      record.flags = head.status == '*' ? kFtiPrivate : 0;
-      record.origin_net = conference;
-      const std::size_t put = pending.size();
-      pending.resize(put + kFtiRecordSize);
-      fti_record_to_bytes(record,
-                          std::span<uint8_t, kFtiRecordSize>(pending.data() + put, kFtiRecordSize));
+      put_le32(record + kFtiTextLength.offset,
+               static_cast<uint32_t>(std::clamp<int64_t>(in_length - text_offset, 0, text_length)));
       if (pending.size() + kFtiRecordSize > kFtiWriteBlock) flush_pending();
       fti_written += kFtiRecordSize;
       ++indexed;
       ++run.total_messages;
-      if (is_personal(aliases, header, record.to)) ++run.personal_messages;
+      if (head.personal) ++run.personal_messages;
       at = text_offset + text_length;
       if (at + kQwkBlockSize > kMaxPosition && at < in_length) {
         // More follows than positions can reach: said once, and the rest is left out.
@@ -276,9 +386,15 @@ int index_messages_dat(const char* messages_path, const char* base_name, const I
         block = nullptr;
       } else {
         block = blocks.at(at);
-        if (block) head = qwk_header_from_bytes(block);
       }
       if (progress) progress();
+      if (!block) {
+        have = false;
+      } else if (!index_header(block, names, dates, next_record(), head)) {
+        drop_record();
+        have = false;
+        stop = true;
+      }
     }
     if (run.total_messages > 0) {
       u4ncpy(run.area_number, std::to_string(conference).c_str(), sizeof run.area_number);
@@ -288,6 +404,7 @@ int index_messages_dat(const char* messages_path, const char* base_name, const I
     }
     if (limit != 0 && indexed >= limit) stop = true;
   }
+  if (have) drop_record();  // indexed, but past the end
   flush_pending();
   if (!fti.close()) writes_ok = false;
   if (!mix.close()) writes_ok = false;

@@ -43,60 +43,32 @@ QwkFields qwk_fields_of(const QwkHeader& header) {
   return f;
 }
 
-namespace {
-
-// Formatting a date through the picture costs more than the rest of a header, and a packet
-// holds few distinct dates: the text of each is kept, found by the eight characters of its
-// field, until the picture changes.
-class DateTexts {
- public:
-  const std::string& text_of(const char (&date)[9]) {
-    char picture[256];
-    get_date_picture(picture);
-    if (picture_ != picture) {
-      picture_ = picture;
-      for (Entry& e : entries_) e.used = false;
-    }
-    uint64_t key = 0;
-    std::memcpy(&key, date, sizeof key);
-    Entry& e = entries_[(key * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits)];
-    if (!e.used || e.key != key) {
-      int year = 0, month = 0, day = 0;
-      parse_fixed_date(date, &year, &month, &day);
-      char text[sizeof picture + 16];
-      format_date(year, month, day, text);
-      e.text = text;
-      // The blank before the time, unless the picture already ends in blanks.
-      if (!e.text.empty() && e.text.back() != ' ') e.text += ' ';
-      e.key = key;
-      e.used = true;
-    }
-    return e.text;
-  }
-
- private:
-  static constexpr int kSlotBits = 10;
-  struct Entry {
-    bool used = false;
-    uint64_t key = 0;
-    std::string text;
-  };
-  std::string picture_;
-  Entry entries_[1 << kSlotBits];
-};
-
-}  // namespace
-
-void qwk_fti_date(const QwkHeader& header, char* out, std::size_t size) {
-  static DateTexts dates;
+void QwkDateTexts::put(const uint8_t* date, const uint8_t* time, std::size_t time_length, char* out,
+                       std::size_t size) {
   if (size == 0) return;
-  // The date, a blank and the time, cut to the output. A date picture that already ends in
-  // blanks keeps its own spacing.
-  const std::string& date = dates.text_of(header.date);
-  const std::size_t n = std::min(date.size(), size - 1);
-  std::memcpy(out, date.data(), n);
-  const std::size_t m = std::min(strnlen(header.time, sizeof header.time), size - 1 - n);
-  std::memcpy(out + n, header.time, m);
+  uint64_t key = 0;
+  std::memcpy(&key, date, sizeof key);
+  Entry& e = *probe_slot(entries_, mixed_bits(key, kSlotBits),
+                         [key](const Entry& x) { return x.key == key; });
+  if (!e.used) {
+    char text[9];
+    std::memcpy(text, date, 8);
+    text[8] = 0;
+    int year = 0, month = 0, day = 0;
+    parse_fixed_date(text, &year, &month, &day);
+    char formatted[256 + 16];
+    format_date(year, month, day, formatted);
+    e.text = formatted;
+    // The blank before the time, unless the picture already ends in blanks.
+    if (!e.text.empty() && e.text.back() != ' ') e.text += ' ';
+    e.key = key;
+    e.used = true;
+  }
+  // The date, a blank and the time, cut to the output.
+  const std::size_t n = std::min(e.text.size(), size - 1);
+  std::memcpy(out, e.text.data(), n);
+  const std::size_t m = std::min(time_length, size - 1 - n);
+  std::memcpy(out + n, time, m);
   out[n + m] = 0;
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "storage/record_layout.h"
 
@@ -63,9 +64,51 @@ int32_t qwk_number(const char* text);
 // Writes `text` (at most `width` characters) into a field of blanks.
 void put_qwk_text(uint8_t* at, int width, const char* text);
 
-// The message date in the reader's form: the date through the date picture, directly followed
-// by the five characters of the time, cut to `size` - 1.
-void qwk_fti_date(const QwkHeader& header, char* out, std::size_t size);
+// The top `bits` bits of `key` mixed through every bit of it, for small direct-mapped caches:
+// keys that differ in a byte or two (dates, names) still land far apart.
+inline std::size_t mixed_bits(uint64_t key, int bits) {
+  key ^= key >> 33;
+  key *= 0xff51afd7ed558ccdull;
+  key ^= key >> 33;
+  key *= 0xc4ceb9fe1a85ec53ull;
+  key ^= key >> 33;
+  return static_cast<std::size_t>(key >> (64 - bits));
+}
+
+// The slot of a small open-addressed cache for a key of hash slot `home`: the one that holds it
+// (`same` says), else a free one near it, else the home slot, whose entry makes room (it is
+// marked unused). A packet's few thousand distinct keys stay in a table of a few thousand.
+template <class Table, class Same>
+typename Table::value_type* probe_slot(Table& table, std::size_t home, const Same& same) {
+  constexpr std::size_t kProbes = 8;
+  for (std::size_t i = 0; i < kProbes; ++i) {
+    auto& e = table[(home + i) % table.size()];
+    if (!e.used || same(e)) return &e;
+  }
+  table[home].used = false;
+  return &table[home];
+}
+
+// The message dates of a packet in the reader's form: the date through the date picture, a
+// blank and the characters of the time, cut to `size` - 1. Formatting a date costs more than
+// the rest of a header and a packet holds few distinct dates, so the text of each is kept (by
+// the eight bytes of its field). One is made for one run over a packet: the date picture
+// does not change meanwhile.
+class QwkDateTexts {
+ public:
+  // `date`: the header's 8 date bytes (a NUL ends the text early); `time`: `time_length` bytes.
+  void put(const uint8_t* date, const uint8_t* time, std::size_t time_length, char* out,
+           std::size_t size);
+
+ private:
+  static constexpr int kSlotBits = 10;
+  struct Entry {
+    bool used = false;
+    uint64_t key = 0;
+    std::string text;
+  };
+  std::array<Entry, 1 << kSlotBits> entries_;
+};
 
 // Seconds since 1970 (local time) into the header's date "MM-DD-YY" and time "hh:mm", and
 // back; a blank date gives 0.

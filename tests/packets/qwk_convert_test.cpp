@@ -2,13 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "packets/bluewave_records.h"
+#include "packets/message_base.h"
+#include "packets/qwk_fields.h"
+#include "settings/config_record.h"
 #include "storage/file_layer.h"
 #include "support/packetgen.h"
 #include "support/scripted_session.h"
@@ -425,6 +432,174 @@ TEST_F(QwkConvert, AwkwardHeadersIndexAsTheirBytesSay) {
   EXPECT_EQ(got.result, 1);
   ASSERT_EQ(got.fti.size(), 6u);
   expect_headers_as_in(dat, got.fti);
+}
+
+// The index as the header's fields read one by one give it, each through the text functions:
+// the converter's single pass over the bytes must write the same records, byte for byte.
+struct Reference {
+  std::string fti;
+  std::vector<MixRecord> mix;
+};
+
+Reference reference_index(const std::string& dat, const InfHeader& header,
+                          const ConfigRecord& settings) {
+  Reference out;
+  MixRecord run;
+  bool open_run = false;
+  auto close_run = [&] {
+    if (open_run && run.total_messages > 0) out.mix.push_back(run);
+    open_run = false;
+  };
+  for (std::size_t at = 128; at + 128 <= dat.size();) {
+    QwkHeader h = qwk_header_from_bytes(bytes_of(dat, at));
+    trim_right(h.from, nullptr);
+    trim_right(h.to, nullptr);
+    if (!h.from[0] && !h.to[0] &&
+        std::string(h.subject).find_first_not_of(' ') == std::string::npos)
+      break;
+    FtiRecord r;
+    proper_case(h.from, r.from);
+    proper_case(h.to, r.to);
+    u4ncpy(r.subject, h.subject, sizeof r.subject);
+    int year = 0, month = 0, day = 0;
+    parse_fixed_date(h.date, &year, &month, &day);
+    char formatted[300];
+    format_date(year, month, day, formatted);
+    std::string date = formatted;
+    if (!date.empty() && date.back() != ' ') date += ' ';
+    date += std::string(h.time, strnlen(h.time, sizeof h.time));
+    u4ncpy(r.date, date.c_str(), sizeof r.date);
+    r.message_number = static_cast<uint16_t>(qwk_number(h.number));
+    const int64_t blocks = std::max<int32_t>(qwk_number(h.blocks), 1);
+    const int64_t text_offset = static_cast<int64_t>(at) + 128;
+    r.text_offset = static_cast<uint32_t>(text_offset);
+    r.text_length = static_cast<uint32_t>(
+        std::clamp<int64_t>(static_cast<int64_t>(dat.size()) - text_offset, 0, (blocks - 1) * 128));
+    r.flags = h.status == '*' ? 1 : 0;
+    r.origin_net = h.conference;
+    if (!open_run || h.conference != static_cast<uint16_t>(std::atoi(run.area_number)) ||
+        run.total_messages == 65535) {
+      close_run();
+      run = MixRecord{};
+      std::snprintf(run.area_number, sizeof run.area_number, "%u", h.conference);
+      run.fti_offset = static_cast<uint32_t>(out.fti.size());
+      open_run = true;
+    }
+    ++run.total_messages;
+    if (is_personal(settings, header, r.to)) ++run.personal_messages;
+    std::array<uint8_t, 186> bytes{};
+    fti_record_to_bytes(r, bytes);
+    out.fti.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    at = static_cast<std::size_t>(text_offset + (blocks - 1) * 128);
+  }
+  close_run();
+  return out;
+}
+
+// Headers meant to catch a pass that reads a field differently from its text: names with
+// separators, high bytes, tabs, NULs and blanks on both sides, in more distinct spellings than
+// any cache holds; dates valid and not, more distinct ones than a cache holds; numbers with
+// signs, blanks, letters and too many digits; block counts that are damaged or run past the end.
+std::string adversarial_messages(std::mt19937& random, int count) {
+  const auto pick = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  const std::string odd = std::string(" -'.,_/&0123456789\t") + "\x81\x8e\x99\xe1\xff";
+  std::vector<std::string> names = {"DEMO USER",  "demo user", "Demo  User",
+                                    "DEMO USER ", "SYSOP",     "sysop",
+                                    "The Alias",  "DEMO",      ""};
+  while (names.size() < 3000) {
+    std::string name;
+    const std::size_t length = 1 + pick(25);
+    for (std::size_t i = 0; i < length; ++i)
+      name += pick(4) == 0 ? odd[pick(odd.size())] : letters[pick(letters.size())];
+    if (pick(40) == 0) name[pick(name.size())] = '\0';
+    if (pick(5) == 0) name = "  " + name;
+    names.push_back(name);
+  }
+  std::vector<std::string> dates;
+  while (dates.size() < 2000) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%02d-%02d-%02d", 1 + static_cast<int>(pick(12)),
+                  1 + static_cast<int>(pick(31)), static_cast<int>(pick(100)));
+    std::string date = text;
+    if (pick(10) == 0) date[pick(8)] = static_cast<char>(pick(2) ? 'x' : '\0');
+    if (pick(20) == 0) date = "        ";
+    dates.push_back(date);
+  }
+  const std::vector<std::string> numbers = {"1",
+                                            " 42",
+                                            "-5",
+                                            "+7",
+                                            "abc",
+                                            "99999999",
+                                            std::string("12\0"
+                                                        "34",
+                                                        5),
+                                            "\t9",
+                                            "",
+                                            "65536",
+                                            "70001",
+                                            std::string("\0"
+                                                        "5",
+                                                        2)};
+  std::string dat = banner();
+  uint16_t conference = 1;
+  for (int m = 0; m < count; ++m) {
+    if (pick(30) == 0) conference = static_cast<uint16_t>(pick(6));
+    std::string h(128, ' ');
+    h[0] = " *-+"[pick(4)];
+    h.replace(1, 7, blank_field(numbers[pick(numbers.size())], 7));
+    h.replace(8, 8, dates[pick(dates.size())]);
+    h.replace(16, 5, blank_field(pick(10) ? "13:45" : std::string("1\0:4", 4), 5));
+    std::string to = names[pick(names.size())], from = names[pick(names.size())];
+    if (to.empty() && from.empty()) from = "X";
+    h.replace(21, 25, blank_field(to, 25));
+    h.replace(46, 25, blank_field(from, 25));
+    h.replace(71, 25, blank_field(pick(15) ? names[pick(names.size())] : std::string(25, ' '), 25));
+    const int body = static_cast<int>(pick(4));
+    std::string blocks = std::to_string(body + 1);
+    if (body == 0 && pick(3) == 0) blocks = pick(2) ? "0" : "-3";
+    if (pick(10) == 0) blocks = " " + blocks + "x";
+    h.replace(116, 6, blank_field(blocks, 6));
+    h[123] = static_cast<char>(conference & 0xFF);
+    h[124] = static_cast<char>(conference >> 8);
+    dat += h;
+    for (int b = 0; b < body * 128; ++b) dat += static_cast<char>(pick(256));
+  }
+  // The last message claims more blocks than the file holds.
+  std::string last = qwk_message(conference, 1, "Last", "Demo User", "End", "", ' ', "40");
+  return dat + last;
+}
+
+TEST_F(QwkConvert, OnePassWritesWhatReadingEachFieldGives) {
+  std::mt19937 random(20261224);
+  InfHeader header = header_with_total(0);
+  ConfigRecord settings = zeroed_config_record();
+  std::strcpy(settings.Alias[0], "sysop");
+  std::strcpy(settings.Alias[3], "the alias");
+  for (const char* picture : {"MM/DD/YY", "DD MMMM YYYY  "}) {
+    set_date_picture(picture);
+    const std::string dat = adversarial_messages(random, 6000);
+    dir.write("messages.dat", dat);
+    ASSERT_EQ(index_messages_dat(dir.file("messages.dat").c_str(), dir.file("Q").c_str(), header,
+                                 {}, {}, &settings),
+              1);
+    const Reference want = reference_index(dat, header, settings);
+    const std::string fti = dir.read("Q.fti"), mix = dir.read("Q.mix");
+    ASSERT_EQ(fti.size(), want.fti.size()) << picture;
+    for (std::size_t at = 0; at < fti.size(); at += 186)
+      ASSERT_EQ(fti.substr(at, 186), want.fti.substr(at, 186)) << picture << " record " << at / 186;
+    ASSERT_EQ(mix.size(), want.mix.size() * 33) << picture;
+    for (std::size_t i = 0; i < want.mix.size(); ++i) {
+      const MixRecord got =
+          mix_record_from_bytes(std::span<const uint8_t>(bytes_of(mix, i * 33), 33));
+      EXPECT_STREQ(got.area_number, want.mix[i].area_number) << i;
+      EXPECT_EQ(got.total_messages, want.mix[i].total_messages) << i;
+      EXPECT_EQ(got.personal_messages, want.mix[i].personal_messages) << i;
+      EXPECT_EQ(got.fti_offset, want.mix[i].fti_offset) << i;
+    }
+  }
+  set_date_picture("MM/DD/YY");
 }
 
 // A conference of more than 65535 messages is indexed whole: its MIX records, 16-bit counts,
