@@ -2,7 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,7 +46,8 @@ class ScanStatus {
 
   void show() {
     if (shown()) return;
-    saved_.emplace(screen_last_row(), 0, screen_last_row(), screen_last_col());
+    saved_ =
+        std::make_unique<SavedScreen>(screen_last_row(), 0, screen_last_row(), screen_last_col());
     const Attribute attr = static_cast<Attribute>(config().status_color);
     status_line(kScanning, attr);
     busy_.row = screen_last_row();
@@ -55,16 +56,21 @@ class ScanStatus {
     busy_.phase = 0;
     screen_flush();
   }
+  // Converters step once per message: the indicator turns every so many, still far more often
+  // than the screen shows a turn, and drawing it no longer costs the conversion.
   void step() {
-    if (shown()) busy_step(busy_);
+    if (shown() && steps_++ % kStepsPerTurn == 0) busy_step(busy_);
   }
   void hide() { saved_.reset(); }
 
  private:
   bool shown() const { return saved_ && saved_->saved(); }
 
+  static constexpr unsigned kStepsPerTurn = 16;
   BusyIndicator busy_;
-  std::optional<SavedScreen> saved_;
+  unsigned steps_ = 0;
+  // A pointer, not an optional: GCC warns falsely of an uninitialised optional here.
+  std::unique_ptr<SavedScreen> saved_;
 };
 
 // A zip packet whose listing holds more than the work directory's disk has free is refused
@@ -207,7 +213,7 @@ void save_personal_mail(MessageBase& base) {
     message_box(text, kNoticeAttr);
     screen_flush();
     MessageIndex index(&base);
-    if (index.fill(scope.first_offset, base.message_count(), personal_filter(base, true)) > 0)
+    if (index.fill_personal(scope.first_offset, base.message_count(), true) > 0)
       save_listed_to_folder(index, false, ReceivedFolderChoice::kLocal);
   }
   close_area(base);

@@ -1,11 +1,13 @@
 #include "reader/message_index.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "packets/message_base.h"
 #include "settings/config_record.h"
 #include "storage/fsort2.h"
+#include "storage/record_layout.h"
 #include "text/text_utils.h"
 #include "tui/prompts.h"
 #include "tui/saved_screen.h"
@@ -24,7 +26,7 @@ constexpr uint16_t kNotBuilt = 0xFFFF;
 // The list numbers its rows in 16 bits.
 constexpr int kMostListed = 0xFFFF;
 constexpr int kKeyLookInterval = 256;
-constexpr int kFilterReadBlock = 1 << 20;
+constexpr int kFilterReadBlock = 256 * 1024;
 
 // The notice of a long step goes in a band across the middle of the screen, put back afterwards.
 SavedScreen saved_middle_band() {
@@ -96,11 +98,17 @@ void MessageIndex::clear() {
   marks_.reset();
 }
 
-int MessageIndex::fill(uint32_t first_offset, int records, const MessageFilter& filter) {
-  clear();
-  if (!base_ || base_->fti_handle() <= 0 || records <= 0) return 0;
-  const Handle fti = base_->fti_handle();
-  const int32_t length = base_->fti_record_length();
+namespace {
+
+// The offsets of the headers from `first_offset` (`records` of them, fewer when the header
+// file ends first) that `take` keeps, given each record's bytes and status bytes; all when
+// there is no test. A key pressed meanwhile asks whether to stop.
+template <class Take>
+std::vector<uint32_t> gather(MessageBase& base, uint32_t first_offset, int records,
+                             const Take* take) {
+  std::vector<uint32_t> taken;
+  const Handle fti = base.fti_handle();
+  const int32_t length = base.fti_record_length();
   // A header file that ends early (a damaged packet) lists the headers it holds.
   const int32_t file_bytes = file_length(fti);
   if (file_bytes >= 0) {
@@ -109,46 +117,84 @@ int MessageIndex::fill(uint32_t first_offset, int records, const MessageFilter& 
                               : 0;
     records = static_cast<int>(std::min<int64_t>(records, whole));
   }
-
-  std::vector<uint32_t> taken;
-  {
-    const SavedScreen band = saved_middle_band();
-    message_box(kGathering, kNoticeAttr);
-    // A filter looks at every header: they are read in large blocks, as one read each would
-    // cost a system call per message (a second and more for a packet of 200,000).
-    std::vector<uint8_t> block;
-    int block_first = 0, block_held = 0;
-    const int per_block = std::max(1, kFilterReadBlock / length);
-    for (int i = 0; i < records && static_cast<int>(taken.size()) < kMostListed; ++i) {
-      const uint32_t offset = first_offset + static_cast<uint32_t>(i) * length;
-      bool take = true;
-      if (filter) {
-        if (i >= block_first + block_held) {
-          block_first = i;
-          const int want = std::min(per_block, records - i) * length;
-          block.resize(static_cast<std::size_t>(want));
-          const int got =
-              file_seek(fti, static_cast<int32_t>(offset), 0) == static_cast<int32_t>(offset)
-                  ? file_read(fti, block.data(), want)
-                  : 0;
-          // Only whole headers count; a part at the end reads as no header.
-          block_held = std::max(got, 0) / length;
-        }
-        const int at = i - block_first;
-        take = at < block_held &&
-               filter(fti_record_from_bytes(std::span<const uint8_t>(
-                          block.data() + static_cast<std::size_t>(at) * length, kFtiRecordSize)),
-                      xti_entry(*base_, offset)) != 0;
+  const SavedScreen band = saved_middle_band();
+  message_box(kGathering, kNoticeAttr);
+  // A filter looks at every header: they are read in large blocks, as one read each would
+  // cost a system call per message (a second and more for a packet of 200,000).
+  std::vector<uint8_t> block;
+  int block_first = 0, block_held = 0;
+  const int per_block = std::max(1, kFilterReadBlock / length);
+  for (int i = 0; i < records && static_cast<int>(taken.size()) < kMostListed; ++i) {
+    const uint32_t offset = first_offset + static_cast<uint32_t>(i) * length;
+    bool keep = true;
+    if (take) {
+      if (i >= block_first + block_held) {
+        block_first = i;
+        const int want = std::min(per_block, records - i) * length;
+        block.resize(static_cast<std::size_t>(want));
+        const int got =
+            file_seek(fti, static_cast<int32_t>(offset), 0) == static_cast<int32_t>(offset)
+                ? file_read(fti, block.data(), want)
+                : 0;
+        // Only whole headers count; a part at the end reads as no header.
+        block_held = std::max(got, 0) / length;
       }
-      if (take) taken.push_back(offset);
-      // Looking for a key costs a system call on a terminal, far more than taking a header:
-      // it is done every so many headers, still within a blink of the key.
-      if (i % kKeyLookInterval == 0 && take_pending_key() != 0) {
-        if (ask_yes_no("Abort this search", kAlertAttr)) break;
-        message_box(kGathering, kNoticeAttr);
-      }
+      const int at = i - block_first;
+      keep = at < block_held &&
+             (*take)(block.data() + static_cast<std::size_t>(at) * length, xti_entry(base, offset));
+    }
+    if (keep) taken.push_back(offset);
+    // Looking for a key costs a system call on a terminal, far more than taking a header:
+    // it is done every so many headers, still within a blink of the key.
+    if (i % kKeyLookInterval == 0 && take_pending_key() != 0) {
+      if (ask_yes_no("Abort this search", kAlertAttr)) break;
+      message_box(kGathering, kNoticeAttr);
     }
   }
+  return taken;
+}
+
+}  // namespace
+
+int MessageIndex::fill(uint32_t first_offset, int records, const MessageFilter& filter) {
+  clear();
+  if (!base_ || base_->fti_handle() <= 0 || records <= 0) return 0;
+  const auto decoded = [&filter](const uint8_t* record, const uint8_t* status) {
+    return filter(fti_record_from_bytes(std::span<const uint8_t>(record, kFtiRecordSize)),
+                  status) != 0;
+  };
+  return take_gathered(gather(*base_, first_offset, records, filter ? &decoded : nullptr));
+}
+
+int MessageIndex::fill_personal(uint32_t first_offset, int records, bool skip_saved) {
+  clear();
+  if (!base_ || base_->fti_handle() <= 0 || records <= 0) return 0;
+  // Only the To field and the status are looked at, in the record's bytes: decoding every
+  // header of a large packet to read one field would cost more than reading them. A name
+  // whose first letter starts none of the user's names is not the user's.
+  static constexpr FieldSpan kTo = field_of(&FtiRecord::to);
+  const MessageBase* base = base_;
+  const ConfigRecord& settings = config();
+  std::array<bool, 256> may_start{};
+  const auto note_start = [&may_start](const char* name) {
+    if (name[0]) may_start[to_upper_char(static_cast<unsigned char>(name[0]))] = true;
+  };
+  note_start(base->header().login_name);
+  for (const auto& alias : settings.Alias) note_start(alias);
+  const auto personal = [&](const uint8_t* record, const uint8_t* status) {
+    if (skip_saved && status && (status[1] & kXtiSavedToFolder)) return false;
+    const uint8_t* field = record + kTo.offset;
+    if (!may_start[to_upper_char(field[0])]) return false;
+    char to[kTo.width];
+    const std::size_t n = strnlen(reinterpret_cast<const char*>(field), kTo.width - 1);
+    std::memcpy(to, field, n);
+    to[n] = 0;
+    return is_personal(settings, base->header(), to);
+  };
+  return take_gathered(gather(*base_, first_offset, records, &personal));
+}
+
+int MessageIndex::take_gathered(std::vector<uint32_t> taken) {
   if (taken.empty()) return 0;
 
   offsets_ = std::move(taken);

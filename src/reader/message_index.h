@@ -45,6 +45,8 @@ class MessageIndex {
   // meanwhile asks whether to stop, keeping what was gathered. Then the order of the
   // `message_list_order` setting is built. Returns the number listed.
   int fill(uint32_t first_offset, int records, const MessageFilter& filter = nullptr);
+  // fill with personal_filter(base, skip_saved), reading only the fields it looks at.
+  int fill_personal(uint32_t first_offset, int records, bool skip_saved);
   void clear();
 
   int count() const { return static_cast<int>(offsets_.size()); }
@@ -67,6 +69,7 @@ class MessageIndex {
 
  private:
   void build_order(int order);
+  int take_gathered(std::vector<uint32_t> taken);
 
   MessageBase* base_;
   std::vector<uint32_t> offsets_;
