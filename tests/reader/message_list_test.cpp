@@ -357,6 +357,32 @@ TEST_F(MessageListTest, FiltersAndShortHeaderFiles) {
       break;
     }
   EXPECT_EQ(a.fill(personal_filter(*a.list.base(), true)), 1);
+
+  // Gathering for the Mail-Received folder reads only the To field and the status bytes: it
+  // keeps what the filter keeps, with and without an alias (in other letter case) and the
+  // saved ones left out or not.
+  std::string other;
+  for (int r = 0; r < 6 && other.empty(); ++r)
+    if (std::string(p.header(r).to) != "Demo User") other = p.header(r).to;
+  ASSERT_FALSE(other.empty());
+  char lowered[80];
+  text_lower(other.c_str(), lowered);
+  for (const std::string& alias : {std::string(), std::string(lowered), std::string("Zed")}) {
+    u4ncpy(config().Alias[4], alias.c_str(), sizeof config().Alias[4]);
+    for (const bool skip : {false, true}) {
+      const int by_filter = a.fill(personal_filter(*a.list.base(), skip));
+      std::vector<uint32_t> kept;
+      for (int row = 0; row < a.list.index().count(); ++row)
+        kept.push_back(a.list.index().offset_of_row(row));
+      EXPECT_EQ(a.list.index().fill_personal(a.entry().fti_offset, a.entry().total, skip),
+                by_filter)
+          << alias << skip;
+      for (int row = 0; row < a.list.index().count(); ++row)
+        EXPECT_EQ(a.list.index().offset_of_row(row), kept.at(static_cast<std::size_t>(row)));
+    }
+  }
+  config().Alias[4][0] = 0;
+
   EXPECT_EQ(a.fill([](const FtiRecord&, const uint8_t*) { return 0; }), 0);
   EXPECT_FALSE(a.list.has_current());
 }
