@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -151,13 +152,10 @@ int64_t os_read_at(int fd, void* buffer, std::size_t count, int64_t offset, int1
   return static_cast<int64_t>(done);
 }
 
-int64_t os_write_at(int fd, const void* buffer, std::size_t count, int64_t offset, int16_t& error) {
+int64_t os_write_at_raw(int fd, const void* buffer, std::size_t count, int64_t offset,
+                        int16_t& error) {
   error = kDosOk;
   auto* p = static_cast<const char*>(buffer);
-  if (fault_due()) {
-    if (pwrite(fd, p, count / 2, offset) < 0 && errno == ESPIPE) (void)!::write(fd, p, count / 2);
-    _exit(kFaultExitStatus);
-  }
   std::size_t done = 0;
   while (done < count) {
     ssize_t n = pwrite(fd, p + done, count - done, offset + static_cast<int64_t>(done));
@@ -173,8 +171,28 @@ int64_t os_write_at(int fd, const void* buffer, std::size_t count, int64_t offse
     }
     done += static_cast<std::size_t>(n);
   }
-  if (done > 0) archive_note_write(fd);
   return static_cast<int64_t>(done);
+}
+
+int64_t os_write_at(int fd, const void* buffer, std::size_t count, int64_t offset, int16_t& error) {
+  auto* p = static_cast<const char*>(buffer);
+  if (fault_due()) {
+    if (pwrite(fd, p, count / 2, offset) < 0 && errno == ESPIPE) (void)!::write(fd, p, count / 2);
+    _exit(kFaultExitStatus);
+  }
+  const int64_t done = os_write_at_raw(fd, buffer, count, offset, error);
+  if (done > 0) archive_note_write(fd);
+  return done;
+}
+
+const void* os_map_read(int fd, std::size_t length) {
+  if (length == 0) return nullptr;
+  void* at = mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd, 0);
+  return at == MAP_FAILED ? nullptr : at;
+}
+
+void os_unmap(const void* at, std::size_t length) {
+  if (at) munmap(const_cast<void*>(at), length);
 }
 
 int16_t os_truncate(int fd, int64_t length) {

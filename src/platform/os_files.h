@@ -31,6 +31,15 @@ int16_t os_close(int fd);
 // `error` set when the machine reported one (0 at the end of the file).
 int64_t os_read_at(int fd, void* buffer, std::size_t count, int64_t offset, int16_t& error);
 int64_t os_write_at(int fd, const void* buffer, std::size_t count, int64_t offset, int16_t& error);
+// The same write touching no state of the program (no archive attribute noted, no fault
+// injected), for a thread of its own; its caller notes the write with archive_note_write.
+int64_t os_write_at_raw(int fd, const void* buffer, std::size_t count, int64_t offset,
+                        int16_t& error);
+
+// A read-only mapping of the first `length` bytes of the file; nullptr when it cannot be made.
+// Cutting the file short under a mapping ends the process: only for files nothing else changes.
+const void* os_map_read(int fd, std::size_t length);
+void os_unmap(const void* at, std::size_t length);
 
 int16_t os_truncate(int fd, int64_t length);
 int16_t os_sync(int fd);

@@ -108,6 +108,14 @@ void note_written(const OpenFile& writer, int64_t at, const char* data, std::siz
   }
 }
 
+void note_written_elsewhere(const OpenFile& writer, int64_t at, int64_t end) {
+  for (OpenFile& f : g_files) {
+    if (f.fd < 0 || !(f.identity == writer.identity)) continue;
+    if (f.cache_start < end && at < f.cache_start + static_cast<int64_t>(f.cache_length))
+      f.cache_length = 0;
+  }
+}
+
 void note_truncated(const OpenFile& writer, int64_t length) {
   for (OpenFile& f : g_files) {
     if (f.fd < 0 || !(f.identity == writer.identity)) continue;

@@ -39,6 +39,9 @@ bool fill_cache(OpenFile& f, int64_t at);
 // Keeps the read-ahead blocks of every handle on the same file in step with a write or a cut.
 void note_written(const OpenFile& f, int64_t at, const char* data, std::size_t count);
 void note_truncated(const OpenFile& f, int64_t length);
+// The same for bytes written without passing through here: read-ahead blocks that hold any of
+// [at, end) are dropped.
+void note_written_elsewhere(const OpenFile& f, int64_t at, int64_t end);
 
 // Output buffers: texts are cut to these sizes (terminator included).
 inline void copy_out(char* out, const char* text, std::size_t size) {
