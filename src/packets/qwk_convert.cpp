@@ -12,6 +12,7 @@
 #include "packets/message_base.h"
 #include "packets/qwk_fields.h"
 #include "settings/config_record.h"
+#include "storage/bulk_io.h"
 #include "storage/file_layer.h"
 #include "text/text_utils.h"
 #include "tui/prompts.h"
@@ -163,14 +164,27 @@ namespace {
 // skipping a text moves on within it, reading again only past the block's end.
 class HeaderBlocks {
  public:
-  explicit HeaderBlocks(Handle h) : h_(h), buffer_(kHeaderReadBlock) {}
+  // Mapped when the file can be: the headers are then looked at where they lie.
+  explicit HeaderBlocks(Handle h) : h_(h), view_(FileView::of(h)) {
+    if (view_.empty()) buffer_.resize(kHeaderReadBlock);
+  }
+
+  // Brings the file into the processor's cache some way ahead of `offset`, where the next
+  // headers lie: a mapped header is otherwise a wait for memory each.
+  void prefetch(int64_t offset) {
+    if (view_.empty()) return;
+    const int64_t until = std::min(offset + kPrefetchDistance, view_.size());
+    for (ahead_ = std::max(ahead_, offset); ahead_ < until; ahead_ += 64)
+      __builtin_prefetch(view_.data() + ahead_);
+  }
 
   // The header block at `offset`; nullptr when the file ends before it.
   const uint8_t* at(int64_t offset) {
+    if (offset + kQwkBlockSize > kMaxPosition) return nullptr;
+    if (!view_.empty())
+      return offset + kQwkBlockSize <= view_.size() ? view_.data() + offset : nullptr;
     if (offset >= start_ && offset + kQwkBlockSize <= end_) return &buffer_[offset - start_];
-    if (offset + kQwkBlockSize > kMaxPosition ||
-        file_seek(h_, static_cast<int32_t>(offset), 0) != offset)
-      return nullptr;
+    if (file_seek(h_, static_cast<int32_t>(offset), 0) != offset) return nullptr;
     const int got = file_read(h_, buffer_.data(), kHeaderReadBlock);
     if (got < kQwkBlockSize) return nullptr;
     start_ = offset;
@@ -180,6 +194,9 @@ class HeaderBlocks {
 
  private:
   Handle h_;
+  static constexpr int64_t kPrefetchDistance = 8192;
+  FileView view_;
+  int64_t ahead_ = 0;
   std::vector<uint8_t> buffer_;
   int64_t start_ = 0, end_ = 0;
 };
@@ -229,7 +246,7 @@ class NameTexts {
   NameTexts(const ConfigRecord& aliases, const InfHeader& header)
       : aliases_(aliases), header_(header) {}
 
-  // The name of a field whose trimmed length is `n`, into `out` (26 bytes or more).
+  // The name of a field whose trimmed length is `n`, into `out` (26 bytes, NUL-padded).
   bool put(const uint8_t* field, std::size_t n, char* out) {
     uint64_t hash = n;
     for (std::size_t i = 0; i < n; ++i) hash = hash * 131 + field[i];
@@ -242,11 +259,12 @@ class NameTexts {
       trimmed[n] = 0;
       std::memcpy(e.raw, field, n);
       e.length = static_cast<uint8_t>(n);
+      std::memset(e.text, 0, sizeof e.text);
       proper_case(trimmed, e.text);
       e.personal = is_personal(aliases_, header_, e.text);
       e.used = true;
     }
-    std::memcpy(out, e.text, n + 1);
+    std::memcpy(out, e.text, sizeof e.text);  // NUL-padded: one fixed copy
     return e.personal;
   }
 
@@ -297,9 +315,13 @@ bool index_header(const uint8_t* block, NameTexts& names, QwkDateTexts& dates, u
   char* text = reinterpret_cast<char*>(record);
   names.put(block + kFromAt, from, text + kFtiFrom.offset);
   out.personal = names.put(block + kToAt, to, text + kFtiTo.offset);
-  std::memcpy(record + kFtiSubject.offset, subject, subject_length);
+  // The whole field in one copy; a NUL in it (seldom) ends the subject, and the rest is 0.
+  std::memcpy(record + kFtiSubject.offset, subject, kNameWidth);
+  if (subject_length < kNameWidth)
+    std::memset(record + kFtiSubject.offset + subject_length, 0, kNameWidth - subject_length);
+  static_assert(kFtiDate.width == QwkDateTexts::kFieldSize);
   dates.put(block + kDateAt, block + kTimeAt, text_length(block + kTimeAt, kTimeWidth),
-            text + kFtiDate.offset, static_cast<std::size_t>(kFtiDate.width));
+            text + kFtiDate.offset);
   put_le16(record + kFtiNumber.offset,
            static_cast<uint16_t>(field_number(block + kNumberAt, kNumberWidth)));
   out.blocks = std::max<int32_t>(field_number(block + kBlocksAt, kBlocksWidth), 1);
@@ -336,14 +358,16 @@ int index_messages_dat(const char* messages_path, const char* base_name, const I
   int64_t indexed = 0;
   uint32_t fti_written = 0;
   bool writes_ok = true;
-  // Headers go out in blocks: one write per header would cost a system call each.
+  // Headers go out in blocks, copied into the file by a thread of their own while the next
+  // block is built.
+  BlockAppender out(fti.get());
   std::vector<uint8_t> pending;
   pending.reserve(kFtiWriteBlock);
   auto flush_pending = [&] {
     if (pending.empty()) return;
-    const int n = static_cast<int>(pending.size());
-    if (file_write(fti.get(), pending.data(), n) != n) writes_ok = false;
-    pending.clear();
+    out.append(std::move(pending));
+    pending = out.buffer();
+    pending.reserve(kFtiWriteBlock);
   };
   bool stop = false;
   NameTexts names(aliases, header);
@@ -386,6 +410,7 @@ int index_messages_dat(const char* messages_path, const char* base_name, const I
         block = nullptr;
       } else {
         block = blocks.at(at);
+        if (block) blocks.prefetch(at);
       }
       if (progress) progress();
       if (!block) {
@@ -406,6 +431,7 @@ int index_messages_dat(const char* messages_path, const char* base_name, const I
   }
   if (have) drop_record();  // indexed, but past the end
   flush_pending();
+  if (!out.finish()) writes_ok = false;
   if (!fti.close()) writes_ok = false;
   if (!mix.close()) writes_ok = false;
   // Every write counts: a full disk in the middle is a failure even if a later write fits.

@@ -43,9 +43,8 @@ QwkFields qwk_fields_of(const QwkHeader& header) {
   return f;
 }
 
-void QwkDateTexts::put(const uint8_t* date, const uint8_t* time, std::size_t time_length, char* out,
-                       std::size_t size) {
-  if (size == 0) return;
+void QwkDateTexts::put(const uint8_t* date, const uint8_t* time, std::size_t time_length,
+                       char* field) {
   uint64_t key = 0;
   std::memcpy(&key, date, sizeof key);
   Entry& e = *probe_slot(entries_, mixed_bits(key, kSlotBits),
@@ -58,18 +57,19 @@ void QwkDateTexts::put(const uint8_t* date, const uint8_t* time, std::size_t tim
     parse_fixed_date(text, &year, &month, &day);
     char formatted[256 + 16];
     format_date(year, month, day, formatted);
-    e.text = formatted;
+    std::string shown = formatted;
     // The blank before the time, unless the picture already ends in blanks.
-    if (!e.text.empty() && e.text.back() != ' ') e.text += ' ';
+    if (!shown.empty() && shown.back() != ' ') shown += ' ';
+    e.length = static_cast<uint8_t>(std::min(shown.size(), kFieldSize - 1));
+    std::memset(e.text, 0, sizeof e.text);
+    std::memcpy(e.text, shown.data(), e.length);
     e.key = key;
     e.used = true;
   }
-  // The date, a blank and the time, cut to the output.
-  const std::size_t n = std::min(e.text.size(), size - 1);
-  std::memcpy(out, e.text.data(), n);
-  const std::size_t m = std::min(time_length, size - 1 - n);
-  std::memcpy(out + n, time, m);
-  out[n + m] = 0;
+  // The date with its padding, then the time over the padding, cut to the field.
+  std::memcpy(field, e.text, kFieldSize);
+  const std::size_t m = std::min(time_length, kFieldSize - 1 - e.length);
+  for (std::size_t i = 0; i < m; ++i) field[e.length + i] = static_cast<char>(time[i]);
 }
 
 void put_qwk_date_time(QwkHeader& header, int64_t epoch_seconds) {

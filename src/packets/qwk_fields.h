@@ -89,23 +89,24 @@ typename Table::value_type* probe_slot(Table& table, std::size_t home, const Sam
   return &table[home];
 }
 
-// The message dates of a packet in the reader's form: the date through the date picture, a
-// blank and the characters of the time, cut to `size` - 1. Formatting a date costs more than
-// the rest of a header and a packet holds few distinct dates, so the text of each is kept (by
-// the eight bytes of its field). One is made for one run over a packet: the date picture
-// does not change meanwhile.
+// The message dates of a packet in the reader's form, for the index record's 20-byte date
+// field: the date through the date picture, a blank and the characters of the time, cut to 19
+// and padded with NULs. Formatting a date costs more than the rest of a header and a packet
+// holds few distinct dates, so the text of each is kept (by the eight bytes of its field).
+// One is made for one run over a packet: the date picture does not change meanwhile.
 class QwkDateTexts {
  public:
+  static constexpr std::size_t kFieldSize = 20;
   // `date`: the header's 8 date bytes (a NUL ends the text early); `time`: `time_length` bytes.
-  void put(const uint8_t* date, const uint8_t* time, std::size_t time_length, char* out,
-           std::size_t size);
+  void put(const uint8_t* date, const uint8_t* time, std::size_t time_length, char* field);
 
  private:
   static constexpr int kSlotBits = 10;
   struct Entry {
     bool used = false;
+    uint8_t length = 0;
     uint64_t key = 0;
-    std::string text;
+    char text[kFieldSize] = {};  // NUL-padded
   };
   std::array<Entry, 1 << kSlotBits> entries_;
 };
