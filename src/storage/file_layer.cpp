@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "platform/dos_errors.h"
@@ -84,7 +85,9 @@ OpenFile* open_file(Handle h) {
 }
 
 bool fill_cache(OpenFile& f, int64_t at) {
-  if (!f.cache) f.cache.reset(new char[kReadAheadSize]);
+  if (!f.cache)
+    f.cache.reset(
+        static_cast<char*>(::operator new (kReadAheadSize, std::align_val_t{kCacheAlignment})));
   int16_t error = 0;
   int64_t n = os_read_at(f.fd, f.cache.get(), kReadAheadSize, at, error);
   f.cache_start = at;

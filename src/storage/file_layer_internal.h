@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 
 #include "platform/os_files.h"
 #include "storage/file_layer.h"
@@ -13,12 +14,17 @@ namespace kelpo::file_layer_detail {
 // records costs one system call per block instead of one or two per call. What the caller
 // sees (positions, end of file, data) is as if every read went to the file.
 constexpr std::size_t kReadAheadSize = 64 * 1024;
+constexpr std::size_t kCacheAlignment = 64;
 
 struct OpenFile {
   int fd = -1;
   FileIdentity identity{};
   int64_t position = 0;  // the handle's logical position
-  std::unique_ptr<char[]> cache;
+  // On a cache line: the system copies into it without the slow path of a misaligned buffer.
+  struct AlignedDelete {
+    void operator()(char* p) const { ::operator delete (p, std::align_val_t{kCacheAlignment}); }
+  };
+  std::unique_ptr<char, AlignedDelete> cache;
   int64_t cache_start = 0;
   std::size_t cache_length = 0;
 
