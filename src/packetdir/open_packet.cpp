@@ -112,7 +112,7 @@ void show_reader_files(const InfHeader& header) {
 }  // namespace
 
 int16_t open_packet(const char* packet_dir, const char* work_dir, const char* packet_file,
-                    const char* base_name, int* archiver_index) {
+                    const char* base_name, int* archiver_index, ConvertFindings* findings) {
   ConfigRecord& c = config();
   const int kind = c.packet_type;
   if (archiver_index) *archiver_index = -1;
@@ -169,7 +169,8 @@ int16_t open_packet(const char* packet_dir, const char* work_dir, const char* pa
   if (ok) {
     const ConvertResult converted = convert_packet_dir(
         kind, name, c,
-        {.start = [&scan] { scan.show(); }, .step = [&scan] { scan.step(); }, .notice = {}});
+        {.start = [&scan] { scan.show(); }, .step = [&scan] { scan.step(); }, .notice = {}},
+        findings);
     scan.hide();
     if (converted != ConvertResult::kDone) {
       show_message(convert_failure_message(converted, kind).c_str());
@@ -199,7 +200,7 @@ namespace {
 
 // With `use_bookmark`, the personal mail of a packet just opened goes to the host's
 // Mail-Received folder (messages saved before are left out).
-void save_personal_mail(MessageBase& base) {
+void save_personal_mail(MessageBase& base, const ConvertFindings& findings) {
   if (!config().use_bookmark || base.personal_count() <= 0 ||
       !folder_available(ReceivedFolderChoice::kLocal))
     return;
@@ -213,7 +214,11 @@ void save_personal_mail(MessageBase& base) {
     message_box(text, kNoticeAttr);
     screen_flush();
     MessageIndex index(&base);
-    if (index.fill_personal(scope.first_offset, base.message_count(), true) > 0)
+    // The conversion may have found them already: then no header is read again.
+    const int found = findings.personal_known
+                          ? index.fill_personal_from(findings.personal, true)
+                          : index.fill_personal(scope.first_offset, base.message_count(), true);
+    if (found > 0)
       save_listed_to_folder(index, false, ReceivedFolderChoice::kLocal);
   }
   close_area(base);
@@ -223,18 +228,20 @@ void save_personal_mail(MessageBase& base) {
 
 int16_t open_message_base(MessageBase& base, const char* packet_dir, const char* work_dir,
                           const char* packet_file, bool already_unpacked) {
+  ConvertFindings findings;
   if (!already_unpacked) {
     close_message_base(base);
     char name[9] = {};
     split_path(packet_file ? packet_file : "", nullptr, nullptr, name, nullptr);
     const std::string absolute = absolute_path(work_dir ? work_dir : "");
     int archiver = -1;
-    const int16_t result = open_packet(packet_dir, absolute.c_str(), packet_file, name, &archiver);
+    const int16_t result =
+        open_packet(packet_dir, absolute.c_str(), packet_file, name, &archiver, &findings);
     if (result <= 0) return result;
   }
   const int16_t loaded =
       load_message_base(base, work_dir, packet_file, message_base_options(config()));
-  if (loaded > 0 && !already_unpacked) save_personal_mail(base);
+  if (loaded > 0 && !already_unpacked) save_personal_mail(base, findings);
   return loaded;
 }
 

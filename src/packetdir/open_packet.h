@@ -8,6 +8,7 @@
 namespace kelpo {
 
 class MessageBase;
+struct ConvertFindings;
 
 // Result of open_packet.
 inline constexpr int16_t kOpenNotUnpacked = -1;  // nothing was touched
@@ -17,8 +18,10 @@ inline constexpr int16_t kOpenDone = 1;
 // Opens `packet_file` of `packet_dir` into `work_dir` for the current packet kind. The archiver
 // found by the file's signature goes to `archiver_index` (-1 for a plain mailbox, or when none
 // matched).
+// What the conversion found on the way goes to `findings` when given.
 int16_t open_packet(const char* packet_dir, const char* work_dir, const char* packet_file,
-                    const char* base_name, int* archiver_index);
+                    const char* base_name, int* archiver_index,
+                    ConvertFindings* findings = nullptr);
 
 // Builds the base from the files in `work_dir`, first running open_packet unless the packet is
 // already unpacked there. 1 on success; 0 or -1 (open_packet's result) on failure, the base

@@ -35,7 +35,8 @@ const char* kind_packet_name(int kind) {
 }
 
 ConvertResult convert_qwk(const std::string& inf_name, const char* base_name,
-                          const ConfigRecord& settings, const ConvertProgress& progress) {
+                          const ConfigRecord& settings, const ConvertProgress& progress,
+                          ConvertFindings* findings) {
   if (!exists("control.dat")) return ConvertResult::kMissingControlDat;
   if (!exists("messages.dat")) return ConvertResult::kMissingMessagesDat;
   if (progress.start) progress.start();
@@ -43,9 +44,14 @@ ConvertResult convert_qwk(const std::string& inf_name, const char* base_name,
     return ConvertResult::kControlDatFailed;
   InfHeader header;
   load_inf_header(inf_name.c_str(), header);
+  std::vector<uint32_t> personal;
   if (!index_messages_dat("messages.dat", base_name, header, progress.step, qwk_notice_box,
-                          &settings))
+                          &settings, findings ? &personal : nullptr))
     return ConvertResult::kMessagesDatFailed;
+  if (findings) {
+    findings->personal_known = true;
+    findings->personal = std::move(personal);
+  }
   return ConvertResult::kDone;
 }
 
@@ -171,11 +177,13 @@ std::string convert_failure_message(ConvertResult result, int kind) {
 }
 
 ConvertResult convert_packet_dir(int kind, const std::string& base_name,
-                                 const ConfigRecord& settings, const ConvertProgress& progress) {
+                                 const ConfigRecord& settings, const ConvertProgress& progress,
+                                 ConvertFindings* findings) {
+  if (findings) *findings = {};
   switch (kind) {
     case kPacketQwk: {
       const ConvertResult r =
-          convert_qwk(base_name + ".inf", base_name.c_str(), settings, progress);
+          convert_qwk(base_name + ".inf", base_name.c_str(), settings, progress, findings);
       if (r != ConvertResult::kDone) return r;
       break;
     }

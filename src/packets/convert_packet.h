@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace kelpo {
 
@@ -42,10 +43,19 @@ struct ConvertProgress {
   std::function<void(const char*)> notice;
 };
 
+// What a conversion found out on its way, for the opening that follows it.
+struct ConvertFindings {
+  // The offsets in NAME.fti of the personal messages' records, in order, when the conversion
+  // looked at every header (QWK); otherwise not known.
+  bool personal_known = false;
+  std::vector<uint32_t> personal;
+};
+
 // Converts the packet unpacked into the current directory for `kind` and checks that the file
 // set is whole. `settings` gives the user's aliases that mark personal mail.
 ConvertResult convert_packet_dir(int kind, const std::string& base_name,
-                                 const ConfigRecord& settings, const ConvertProgress& progress);
+                                 const ConfigRecord& settings, const ConvertProgress& progress,
+                                 ConvertFindings* findings = nullptr);
 
 // Notes the archiver in NAME.inf's header, so that replies and later openings know it.
 void record_archiver_slot(const std::string& inf_path, int archiver);

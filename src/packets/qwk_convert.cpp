@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <span>
 #include <string>
@@ -206,19 +207,55 @@ constexpr int kStatusAt = 0, kNumberAt = 1, kNumberWidth = 7, kDateAt = 8, kTime
               kTimeWidth = 5, kToAt = 21, kFromAt = 46, kNameWidth = 25, kSubjectAt = 71,
               kBlocksAt = 116, kBlocksWidth = 6, kConferenceAt = 123;
 
-// A text field's length as a text: it ends at its first NUL.
-std::size_t text_length(const uint8_t* field, std::size_t width) {
-  const void* nul = std::memchr(field, 0, width);
-  return nul ? static_cast<std::size_t>(static_cast<const uint8_t*>(nul) - field) : width;
+// Header fields are read eight bytes at a time (the host is little-endian, as the records
+// are): every field lies at least 32 bytes before the block's end, so whole words can be read.
+static_assert(std::endian::native == std::endian::little);
+uint64_t word_at(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
 }
 
-// A name field without its trailing blanks, which fill most of it: eight at a time first.
-std::size_t name_length(const uint8_t* field) {
-  std::size_t n = text_length(field, kNameWidth);
-  static constexpr char kBlanks[] = "        ";
-  while (n >= 8 && std::memcmp(field + n - 8, kBlanks, 8) == 0) n -= 8;
-  while (n > 0 && field[n - 1] == ' ') --n;
-  return n;
+// The bytes of a word below byte `n` (0 to 8).
+uint64_t low_bytes(std::size_t n) {
+  return n >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * n)) - 1;
+}
+
+// A text field's length as a text: it ends at its first NUL, if it has one.
+std::size_t text_length(const uint8_t* field, std::size_t width) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  for (std::size_t at = 0; at < width; at += 8) {
+    const uint64_t v = word_at(field + at);
+    // The lowest flagged byte of a word is its first NUL.
+    if (const uint64_t nul = (v - kOnes) & ~v & kHighs)
+      return std::min(width, at + static_cast<std::size_t>(__builtin_ctzll(nul)) / 8);
+  }
+  return width;
+}
+
+// A name field as the index takes it: without its trailing blanks, in words whose bytes past
+// the name are cleared, which say with its length which name it is.
+struct NameWords {
+  uint64_t words[4] = {};
+  std::size_t length = 0;
+  bool operator==(const NameWords&) const = default;
+};
+
+NameWords name_words(const uint8_t* field) {
+  constexpr uint64_t kBlanks = 0x2020202020202020ull;
+  const std::size_t end = text_length(field, kNameWidth);
+  NameWords name;
+  for (std::size_t k = 4; k-- > 0;) {
+    if (8 * k >= end) continue;
+    const uint64_t v = word_at(field + 8 * k) & low_bytes(end - 8 * k);
+    if (const uint64_t shown = (v ^ kBlanks) & low_bytes(end - 8 * k)) {
+      name.length = 8 * k + static_cast<std::size_t>(63 - __builtin_clzll(shown)) / 8 + 1;
+      break;
+    }
+  }
+  for (std::size_t k = 0; 8 * k < name.length; ++k)
+    name.words[k] = word_at(field + 8 * k) & low_bytes(name.length - 8 * k);
+  return name;
 }
 
 // A decimal field as text_to_number reads its text.
@@ -246,19 +283,17 @@ class NameTexts {
   NameTexts(const ConfigRecord& aliases, const InfHeader& header)
       : aliases_(aliases), header_(header) {}
 
-  // The name of a field whose trimmed length is `n`, into `out` (26 bytes, NUL-padded).
-  bool put(const uint8_t* field, std::size_t n, char* out) {
-    uint64_t hash = n;
-    for (std::size_t i = 0; i < n; ++i) hash = hash * 131 + field[i];
-    Entry& e = *probe_slot(entries_, mixed_bits(hash, kSlotBits), [&](const Entry& x) {
-      return x.length == n && std::memcmp(x.raw, field, n) == 0;
-    });
+  // The name of a field into `out` (26 bytes, NUL-padded); whether it is the user's.
+  bool put(const NameWords& name, char* out) {
+    const uint64_t hash = name.words[0] ^ (name.words[1] * 0x9E3779B97F4A7C15ull) ^
+                          (name.words[2] * 0xC2B2AE3D27D4EB4Full) ^ (name.words[3] << 17) ^
+                          name.length;
+    Entry& e = *probe_slot(entries_, mixed_bits(hash, kSlotBits),
+                           [&name](const Entry& x) { return x.name == name; });
     if (!e.used) {
-      char trimmed[kNameWidth + 1];
-      std::memcpy(trimmed, field, n);
-      trimmed[n] = 0;
-      std::memcpy(e.raw, field, n);
-      e.length = static_cast<uint8_t>(n);
+      char trimmed[kNameWidth + 1] = {};
+      std::memcpy(trimmed, name.words, name.length);
+      e.name = name;
       std::memset(e.text, 0, sizeof e.text);
       proper_case(trimmed, e.text);
       e.personal = is_personal(aliases_, header_, e.text);
@@ -273,8 +308,7 @@ class NameTexts {
   struct Entry {
     bool used = false;
     bool personal = false;
-    uint8_t length = 0;
-    uint8_t raw[kNameWidth] = {};
+    NameWords name;
     char text[kNameWidth + 1] = {};
   };
   const ConfigRecord& aliases_;
@@ -304,17 +338,17 @@ struct Indexed {
 // ends the messages. The text's place is the caller's to fill in.
 bool index_header(const uint8_t* block, NameTexts& names, QwkDateTexts& dates, uint8_t* record,
                   Indexed& out) {
-  const std::size_t from = name_length(block + kFromAt), to = name_length(block + kToAt);
+  const NameWords from = name_words(block + kFromAt), to = name_words(block + kToAt);
   const uint8_t* subject = block + kSubjectAt;
   const std::size_t subject_length = text_length(subject, kNameWidth);
-  if (from == 0 && to == 0) {
+  if (from.length == 0 && to.length == 0) {
     std::size_t i = 0;
     while (i < subject_length && subject[i] == ' ') ++i;
     if (i == subject_length) return false;
   }
   char* text = reinterpret_cast<char*>(record);
-  names.put(block + kFromAt, from, text + kFtiFrom.offset);
-  out.personal = names.put(block + kToAt, to, text + kFtiTo.offset);
+  names.put(from, text + kFtiFrom.offset);
+  out.personal = names.put(to, text + kFtiTo.offset);
   // The whole field in one copy; a NUL in it (seldom) ends the subject, and the rest is 0.
   std::memcpy(record + kFtiSubject.offset, subject, kNameWidth);
   if (subject_length < kNameWidth)
@@ -335,7 +369,7 @@ bool index_header(const uint8_t* block, NameTexts& names, QwkDateTexts& dates, u
 
 int index_messages_dat(const char* messages_path, const char* base_name, const InfHeader& header,
                        const std::function<void()>& progress, const QwkNotice& notice,
-                       const ConfigRecord* settings) {
+                       const ConfigRecord* settings, std::vector<uint32_t>* personal) {
   const std::string base = base_name ? base_name : "";
   // Without settings only the login name marks personal mail.
   static const ConfigRecord no_aliases = zeroed_config_record();
@@ -402,7 +436,10 @@ int index_messages_dat(const char* messages_path, const char* base_name, const I
       fti_written += kFtiRecordSize;
       ++indexed;
       ++run.total_messages;
-      if (head.personal) ++run.personal_messages;
+      if (head.personal) {
+        ++run.personal_messages;
+        if (personal) personal->push_back(fti_written - kFtiRecordSize);
+      }
       at = text_offset + text_length;
       if (at + kQwkBlockSize > kMaxPosition && at < in_length) {
         // More follows than positions can reach: said once, and the rest is left out.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "packets/qwk_fields.h"
 #include "storage/file_layer.h"
@@ -35,12 +36,14 @@ int32_t convert_control_dat(const char* control_path, const char* inf_path,
 // messages of one conference; a run of more than 65535 goes on in the next record. `header` is
 // the NAME.inf header just written (its total message count limits the indexing; its login name
 // finds personal mail with is_personal, and so do the aliases of `settings` when given).
-// `progress` is called once per message. Returns 1 on success (also with no messages), 0 on
-// failure.
+// `progress` is called once per message. With `personal`, the offsets in NAME.fti of the
+// personal messages' records go there, in order. Returns 1 on success (also with no
+// messages), 0 on failure.
 int index_messages_dat(const char* messages_path, const char* base_name, const InfHeader& header,
                        const std::function<void()>& progress = {},
                        const QwkNotice& notice = qwk_notice_box,
-                       const ConfigRecord* settings = nullptr);
+                       const ConfigRecord* settings = nullptr,
+                       std::vector<uint32_t>* personal = nullptr);
 
 // The line reader's rules for a QWK message text: lines end at byte 227.
 inline constexpr LineRules kQwkLineRules{.end = kQwkLineEnd};

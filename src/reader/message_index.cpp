@@ -194,6 +194,19 @@ int MessageIndex::fill_personal(uint32_t first_offset, int records, bool skip_sa
   return take_gathered(gather(*base_, first_offset, records, &personal));
 }
 
+int MessageIndex::fill_personal_from(const std::vector<uint32_t>& personal, bool skip_saved) {
+  clear();
+  if (!base_ || base_->fti_handle() <= 0) return 0;
+  std::vector<uint32_t> taken;
+  for (const uint32_t offset : personal) {
+    if (static_cast<int>(taken.size()) >= kMostListed) break;
+    const uint8_t* status = xti_entry(*base_, offset);
+    if (skip_saved && status && (status[1] & kXtiSavedToFolder)) continue;
+    taken.push_back(offset);
+  }
+  return take_gathered(std::move(taken));
+}
+
 int MessageIndex::take_gathered(std::vector<uint32_t> taken) {
   if (taken.empty()) return 0;
 

@@ -47,6 +47,9 @@ class MessageIndex {
   int fill(uint32_t first_offset, int records, const MessageFilter& filter = nullptr);
   // fill with personal_filter(base, skip_saved), reading only the fields it looks at.
   int fill_personal(uint32_t first_offset, int records, bool skip_saved);
+  // The same from the header offsets of the personal messages that converting the packet
+  // found (in order): only their status bytes are looked at.
+  int fill_personal_from(const std::vector<uint32_t>& personal, bool skip_saved);
   void clear();
 
   int count() const { return static_cast<int>(offsets_.size()); }

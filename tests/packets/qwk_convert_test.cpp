@@ -439,6 +439,7 @@ TEST_F(QwkConvert, AwkwardHeadersIndexAsTheirBytesSay) {
 struct Reference {
   std::string fti;
   std::vector<MixRecord> mix;
+  std::vector<uint32_t> personal;  // offsets of the personal messages' records
 };
 
 Reference reference_index(const std::string& dat, const InfHeader& header,
@@ -486,7 +487,10 @@ Reference reference_index(const std::string& dat, const InfHeader& header,
       open_run = true;
     }
     ++run.total_messages;
-    if (is_personal(settings, header, r.to)) ++run.personal_messages;
+    if (is_personal(settings, header, r.to)) {
+      ++run.personal_messages;
+      out.personal.push_back(static_cast<uint32_t>(out.fti.size()));
+    }
     std::array<uint8_t, 186> bytes{};
     fti_record_to_bytes(r, bytes);
     out.fti.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -551,7 +555,9 @@ std::string adversarial_messages(std::mt19937& random, int count) {
     h.replace(1, 7, blank_field(numbers[pick(numbers.size())], 7));
     h.replace(8, 8, dates[pick(dates.size())]);
     h.replace(16, 5, blank_field(pick(10) ? "13:45" : std::string("1\0:4", 4), 5));
-    std::string to = names[pick(names.size())], from = names[pick(names.size())];
+    // One in ten to the user, under a login or alias spelling, or to a near miss.
+    std::string to = pick(10) ? names[pick(names.size())] : names[pick(9)];
+    std::string from = names[pick(names.size())];
     if (to.empty() && from.empty()) from = "X";
     h.replace(21, 25, blank_field(to, 25));
     h.replace(46, 25, blank_field(from, 25));
@@ -581,10 +587,13 @@ TEST_F(QwkConvert, OnePassWritesWhatReadingEachFieldGives) {
     set_date_picture(picture);
     const std::string dat = adversarial_messages(random, 6000);
     dir.write("messages.dat", dat);
+    std::vector<uint32_t> personal;
     ASSERT_EQ(index_messages_dat(dir.file("messages.dat").c_str(), dir.file("Q").c_str(), header,
-                                 {}, {}, &settings),
+                                 {}, {}, &settings, &personal),
               1);
     const Reference want = reference_index(dat, header, settings);
+    EXPECT_EQ(personal, want.personal) << picture;
+    EXPECT_GT(want.personal.size(), 200u);
     const std::string fti = dir.read("Q.fti"), mix = dir.read("Q.mix");
     ASSERT_EQ(fti.size(), want.fti.size()) << picture;
     for (std::size_t at = 0; at < fti.size(); at += 186)

@@ -379,6 +379,15 @@ TEST_F(MessageListTest, FiltersAndShortHeaderFiles) {
           << alias << skip;
       for (int row = 0; row < a.list.index().count(); ++row)
         EXPECT_EQ(a.list.index().offset_of_row(row), kept.at(static_cast<std::size_t>(row)));
+      // From the offsets a conversion found (all personal ones), the saved are left out alike.
+      std::vector<uint32_t> found;
+      for (int r = 0; r < 6; ++r) {
+        const uint32_t offset = a.entry().fti_offset + static_cast<uint32_t>(r) * kFtiRecordSize;
+        if (is_personal(config(), a.list.base()->header(), p.header(r).to)) found.push_back(offset);
+      }
+      EXPECT_EQ(a.list.index().fill_personal_from(found, skip), by_filter) << alias << skip;
+      for (int row = 0; row < a.list.index().count(); ++row)
+        EXPECT_EQ(a.list.index().offset_of_row(row), kept.at(static_cast<std::size_t>(row)));
     }
   }
   config().Alias[4][0] = 0;
