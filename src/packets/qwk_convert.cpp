@@ -395,24 +395,32 @@ int index_messages_dat(const char* messages_path, const char* base_name, const I
   // Headers go out in blocks, copied into the file by a thread of their own while the next
   // block is built.
   BlockAppender out(fti.get());
-  std::vector<uint8_t> pending;
-  pending.reserve(kFtiWriteBlock);
+  // The block is zeroed once as a whole and filled record by record behind `used`: zeroing
+  // each record on its own cost more than indexing its header.
+  std::vector<uint8_t> pending(kFtiWriteBlock, 0);
+  std::size_t used = 0;
   auto flush_pending = [&] {
-    if (pending.empty()) return;
+    if (used == 0) return;
+    pending.resize(used);
     out.append(std::move(pending));
     pending = out.buffer();
-    pending.reserve(kFtiWriteBlock);
+    pending.assign(kFtiWriteBlock, 0);
+    used = 0;
   };
   bool stop = false;
   NameTexts names(aliases, header);
   QwkDateTexts dates;
   // Each header is indexed straight into the next record of the pending block; a header that
   // is not taken (the blank one at the end, one past the total) gives its place back.
-  const auto next_record = [&pending] {
-    pending.resize(pending.size() + kFtiRecordSize);
-    return pending.data() + pending.size() - kFtiRecordSize;
+  const auto next_record = [&pending, &used] {
+    uint8_t* record = pending.data() + used;
+    used += kFtiRecordSize;
+    return record;
   };
-  const auto drop_record = [&pending] { pending.resize(pending.size() - kFtiRecordSize); };
+  const auto drop_record = [&pending, &used] {
+    used -= kFtiRecordSize;
+    std::memset(pending.data() + used, 0, kFtiRecordSize);
+  };
   Indexed head;
   bool have = block && index_header(block, names, dates, next_record(), head);
   if (!have && block) drop_record();
@@ -425,14 +433,14 @@ int index_messages_dat(const char* messages_path, const char* base_name, const I
         stop = true;
         break;
       }
-      uint8_t* record = pending.data() + pending.size() - kFtiRecordSize;
+      uint8_t* record = pending.data() + used - kFtiRecordSize;
       const int64_t text_offset = at + kQwkBlockSize;
       const int64_t text_length = (head.blocks - 1) * kQwkBlockSize;
       put_le32(record + kFtiTextOffset.offset, static_cast<uint32_t>(text_offset));
       // A damaged block count must not send the viewer past the end of the file.
       put_le32(record + kFtiTextLength.offset,
                static_cast<uint32_t>(std::clamp<int64_t>(in_length - text_offset, 0, text_length)));
-      if (pending.size() + kFtiRecordSize > kFtiWriteBlock) flush_pending();
+      if (used + kFtiRecordSize > kFtiWriteBlock) flush_pending();
       fti_written += kFtiRecordSize;
       ++indexed;
       ++run.total_messages;
