@@ -34,13 +34,40 @@ constexpr std::size_t kFtiWriteBlock = 256 * 1024;
 constexpr int64_t kMaxPosition = INT32_MAX;
 constexpr int kHeaderReadBlock = 256 * 1024;
 
-// The next line, or false at the end of the file (a last line without its line end counts).
-bool next_line(Handle h, char* buffer) {
-  buffer[0] = 0;
-  if (file_at_end(h)) return false;
-  read_line(h, buffer);
-  return true;
-}
+// The lines of control.dat. A file of the usual size is read whole first: a line at a time,
+// the small file was read again at every line.
+class ControlLines {
+ public:
+  explicit ControlLines(Handle h) : h_(h) {
+    const int32_t length = file_length(h);
+    if (length < 0 || length > kInMemory) return;
+    bytes_.resize(static_cast<std::size_t>(length));
+    const int got = length > 0 ? file_read(h, bytes_.data(), length) : 0;
+    bytes_.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    whole_ = true;
+  }
+
+  // The next line, or false at the end of the file (a last line without its line end counts).
+  bool next(char* buffer) {
+    buffer[0] = 0;
+    if (!whole_) {
+      if (file_at_end(h_)) return false;
+      read_line(h_, buffer);
+      return true;
+    }
+    if (at_ >= bytes_.size()) return false;
+    at_ += take_line(bytes_.data() + at_, bytes_.size() - at_, buffer);
+    return true;
+  }
+  bool at_end() const { return whole_ ? at_ >= bytes_.size() : file_at_end(h_) != 0; }
+
+ private:
+  static constexpr int32_t kInMemory = 16 << 20;
+  Handle h_;
+  bool whole_ = false;
+  std::string bytes_;
+  std::size_t at_ = 0;
+};
 
 void set_date_like(const char* inf_path, const char* date, const char* time) {
   if (is_blank(date)) return;
@@ -91,9 +118,10 @@ int32_t convert_control_dat(const char* control_path, const char* inf_path,
 
   // QWK carries 25 characters of names and subject.
   InfHeader header = converted_inf_header(25, 25);
+  ControlLines lines(in.get());
 
   char line[2049];
-  for (int n = 1; n <= 10 && next_line(in.get(), line); ++n) {
+  for (int n = 1; n <= 10 && lines.next(line); ++n) {
     switch (n) {
       case 1:
         u4ncpy(header.system_name, line, sizeof header.system_name);
@@ -129,12 +157,12 @@ int32_t convert_control_dat(const char* control_path, const char* inf_path,
   written += kAreaInfoSize;
   // Line 11 holds the number of conferences minus one.
   int64_t conferences = 0;
-  if (next_line(in.get(), line)) conferences = static_cast<int64_t>(text_to_number(line)) + 1;
+  if (lines.next(line)) conferences = static_cast<int64_t>(text_to_number(line)) + 1;
   int64_t kept = 0;
   for (int64_t i = 0; i < conferences; ++i) {
     char number[2049];
-    if (!next_line(in.get(), number)) break;  // the list ends early: keep what it gave
-    next_line(in.get(), line);
+    if (!lines.next(number)) break;  // the list ends early: keep what it gave
+    lines.next(line);
     if (kept == kMaxConferences) continue;  // read past the rest of the list
     trim_right(number, nullptr);
     if (!write_area(out.get(), number, number, line, 60)) return 0;
@@ -144,9 +172,9 @@ int32_t convert_control_dat(const char* control_path, const char* inf_path,
   if (conferences > kMaxConferences && kept == kMaxConferences && notice)
     notice(qwk_too_many_conferences_text());
 
-  if (!file_at_end(in.get())) {
+  if (!lines.at_end()) {
     int slot = 0;
-    for (int n = 0; n < 3 && next_line(in.get(), line); ++n)
+    for (int n = 0; n < 3 && lines.next(line); ++n)
       if (plain_packet_file_name(line, header.readerfiles[slot])) ++slot;
     header_bytes = inf_header_bytes(header);
     if (file_seek(out.get(), 0, 0) != 0 ||
@@ -169,6 +197,9 @@ class HeaderBlocks {
   explicit HeaderBlocks(Handle h) : h_(h), view_(FileView::of(h)) {
     if (view_.empty()) buffer_.resize(kHeaderReadBlock);
   }
+  HeaderBlocks(const HeaderBlocks&) = delete;
+  HeaderBlocks& operator=(const HeaderBlocks&) = delete;
+  ~HeaderBlocks() { view_.release_later(); }
 
   // Brings the file into the processor's cache some way ahead of `offset`, where the next
   // headers lie: a mapped header is otherwise a wait for memory each.

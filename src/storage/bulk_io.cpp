@@ -1,5 +1,6 @@
 #include "storage/bulk_io.h"
 
+#include <system_error>
 #include <utility>
 
 #include "platform/dos_errors.h"
@@ -33,6 +34,17 @@ FileView& FileView::operator=(FileView&& other) noexcept {
     size_ = std::exchange(other.size_, 0);
   }
   return *this;
+}
+
+void FileView::release_later() {
+  if (!data_) return;
+  const uint8_t* data = std::exchange(data_, nullptr);
+  const auto size = static_cast<std::size_t>(std::exchange(size_, 0));
+  try {
+    std::thread([data, size] { os_unmap(data, size); }).detach();
+  } catch (const std::system_error&) {
+    os_unmap(data, size);  // no thread to be had: here and now
+  }
 }
 
 FileView::~FileView() {

@@ -28,6 +28,10 @@ class FileView {
   FileView& operator=(const FileView&) = delete;
   ~FileView();
 
+  // Lets the mapping go from a thread of its own and leaves the view empty: unmapping a large
+  // view takes a while (35 MB: 0.6 ms) and nothing needs to wait for it.
+  void release_later();
+
   bool empty() const { return data_ == nullptr; }
   const uint8_t* data() const { return data_; }
   int64_t size() const { return size_; }

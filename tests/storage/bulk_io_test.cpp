@@ -28,6 +28,11 @@ TEST(FileView, ShowsTheBytesOfTheFileAndEmptyForNone) {
   EXPECT_TRUE(view.empty());
   EXPECT_EQ(moved.data()[299999], static_cast<uint8_t>(bytes[299999]));
 
+  // Let go later, the view is empty at once.
+  moved.release_later();
+  EXPECT_TRUE(moved.empty());
+  moved.release_later();
+
   File empty = File::open(dir.file("empty.dat").c_str(), kOpenRead);
   EXPECT_TRUE(FileView::of(empty.get()).empty());
   EXPECT_TRUE(FileView::of(-1).empty());
