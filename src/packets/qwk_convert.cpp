@@ -32,7 +32,7 @@ constexpr int32_t kMaxConferences = 65534;
 constexpr std::size_t kFtiWriteBlock = 256 * 1024;
 // Positions in messages.dat are read as 31-bit numbers: the message headers address 2 GB.
 constexpr int64_t kMaxPosition = INT32_MAX;
-constexpr int kHeaderReadBlock = 256 * 1024;
+constexpr std::size_t kHeaderReadBlock = 256 * 1024;
 
 // The lines of control.dat. A file of the usual size is read whole first: a line at a time,
 // the small file was read again at every line.
@@ -193,44 +193,31 @@ namespace {
 // skipping a text moves on within it, reading again only past the block's end.
 class HeaderBlocks {
  public:
-  // Mapped when the file can be: the headers are then looked at where they lie.
-  explicit HeaderBlocks(Handle h) : h_(h), view_(FileView::of(h)) {
-    if (view_.empty()) buffer_.resize(kHeaderReadBlock);
-  }
-  HeaderBlocks(const HeaderBlocks&) = delete;
-  HeaderBlocks& operator=(const HeaderBlocks&) = delete;
-  ~HeaderBlocks() { view_.release_later(); }
+  explicit HeaderBlocks(Handle h) : reader_(h, kHeaderReadBlock) {}
 
-  // Brings the file into the processor's cache some way ahead of `offset`, where the next
-  // headers lie: a mapped header is otherwise a wait for memory each.
-  void prefetch(int64_t offset) {
-    if (view_.empty()) return;
-    const int64_t until = std::min(offset + kPrefetchDistance, view_.size());
-    for (ahead_ = std::max(ahead_, offset); ahead_ < until; ahead_ += 64)
-      __builtin_prefetch(view_.data() + ahead_);
-  }
-
-  // The header block at `offset`; nullptr when the file ends before it.
+  // The header block at `offset`; nullptr when the file ends before it. Valid until the next
+  // call; offsets come in increasing order. Headers lie at multiples of their size, so none
+  // lies across two blocks.
   const uint8_t* at(int64_t offset) {
-    if (offset + kQwkBlockSize > kMaxPosition) return nullptr;
-    if (!view_.empty())
-      return offset + kQwkBlockSize <= view_.size() ? view_.data() + offset : nullptr;
-    if (offset >= start_ && offset + kQwkBlockSize <= end_) return &buffer_[offset - start_];
-    if (file_seek(h_, static_cast<int32_t>(offset), 0) != offset) return nullptr;
-    const int got = file_read(h_, buffer_.data(), kHeaderReadBlock);
-    if (got < kQwkBlockSize) return nullptr;
-    start_ = offset;
-    end_ = offset + got;
-    return buffer_.data();
+    static_assert(kHeaderReadBlock % kQwkBlockSize == 0);
+    if (offset + kQwkBlockSize > kMaxPosition || offset % kQwkBlockSize != 0) return nullptr;
+    const std::span<const uint8_t> block = reader_.block_at(offset);
+    const auto in_block = static_cast<std::size_t>(offset % static_cast<int64_t>(kHeaderReadBlock));
+    if (in_block + kQwkBlockSize > block.size()) return nullptr;
+    // The block was copied in by another processor: the next headers are asked for some way
+    // ahead, so that they are near by the time they are looked at.
+    if (block.data() != ahead_block_) ahead_block_ = block.data(), ahead_ = 0;
+    const std::size_t until = std::min(in_block + kPrefetchDistance, block.size());
+    for (ahead_ = std::max(ahead_, in_block); ahead_ < until; ahead_ += 64)
+      __builtin_prefetch(block.data() + ahead_);
+    return block.data() + in_block;
   }
 
  private:
-  Handle h_;
-  static constexpr int64_t kPrefetchDistance = 8192;
-  FileView view_;
-  int64_t ahead_ = 0;
-  std::vector<uint8_t> buffer_;
-  int64_t start_ = 0, end_ = 0;
+  static constexpr std::size_t kPrefetchDistance = 8192;
+  BlockReader reader_;
+  const uint8_t* ahead_block_ = nullptr;
+  std::size_t ahead_ = 0;
 };
 
 // The header fields the index takes, where the 128-byte block holds them.
@@ -486,7 +473,6 @@ int index_messages_dat(const char* messages_path, const char* base_name, const I
         block = nullptr;
       } else {
         block = blocks.at(at);
-        if (block) blocks.prefetch(at);
       }
       if (progress) progress();
       if (!block) {

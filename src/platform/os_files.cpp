@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -183,16 +182,6 @@ int64_t os_write_at(int fd, const void* buffer, std::size_t count, int64_t offse
   const int64_t done = os_write_at_raw(fd, buffer, count, offset, error);
   if (done > 0) archive_note_write(fd);
   return done;
-}
-
-const void* os_map_read(int fd, std::size_t length) {
-  if (length == 0) return nullptr;
-  void* at = mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd, 0);
-  return at == MAP_FAILED ? nullptr : at;
-}
-
-void os_unmap(const void* at, std::size_t length) {
-  if (at) munmap(const_cast<void*>(at), length);
 }
 
 int16_t os_truncate(int fd, int64_t length) {

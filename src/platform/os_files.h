@@ -36,11 +36,6 @@ int64_t os_write_at(int fd, const void* buffer, std::size_t count, int64_t offse
 int64_t os_write_at_raw(int fd, const void* buffer, std::size_t count, int64_t offset,
                         int16_t& error);
 
-// A read-only mapping of the first `length` bytes of the file; nullptr when it cannot be made.
-// Cutting the file short under a mapping ends the process: only for files nothing else changes.
-const void* os_map_read(int fd, std::size_t length);
-void os_unmap(const void* at, std::size_t length);
-
 int16_t os_truncate(int fd, int64_t length);
 int16_t os_sync(int fd);
 int64_t os_length(int fd, int16_t& error);  // -1 on error

@@ -12,43 +12,63 @@ namespace kelpo {
 
 using file_layer_detail::OpenFile;
 
-FileView FileView::of(Handle h) {
-  FileView view;
+BlockReader::BlockReader(Handle h, std::size_t block_size)
+    : size_(std::max<std::size_t>(block_size, 1)) {
   const OpenFile* f = file_layer_detail::open_file(h);
-  if (!f) return view;
-  int16_t error = 0;
-  const int64_t length = os_length(f->fd, error);
-  if (length <= 0) return view;
-  view.data_ = static_cast<const uint8_t*>(os_map_read(f->fd, static_cast<std::size_t>(length)));
-  if (view.data_) view.size_ = length;
-  return view;
-}
-
-FileView::FileView(FileView&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
-
-FileView& FileView::operator=(FileView&& other) noexcept {
-  if (this != &other) {
-    os_unmap(data_, static_cast<std::size_t>(size_));
-    data_ = std::exchange(other.data_, nullptr);
-    size_ = std::exchange(other.size_, 0);
+  if (!f) return;  // no file, no blocks
+  fd_ = f->fd;
+  for (std::size_t i = 0; i < kSlots; ++i) {
+    // On a cache line: the system copies into such a buffer without its slow path.
+    slots_.emplace_back(new (std::align_val_t{64}) uint8_t[size_]);
+    lengths_.push_back(0);
   }
-  return *this;
+  worker_ = std::thread([this] { run(); });
 }
 
-void FileView::release_later() {
-  if (!data_) return;
-  const uint8_t* data = std::exchange(data_, nullptr);
-  const auto size = static_cast<std::size_t>(std::exchange(size_, 0));
-  try {
-    std::thread([data, size] { os_unmap(data, size); }).detach();
-  } catch (const std::system_error&) {
-    os_unmap(data, size);  // no thread to be had: here and now
+BlockReader::~BlockReader() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    closing_ = true;
+  }
+  changed_.notify_all();
+  if (worker_.joinable()) worker_.join();
+}
+
+void BlockReader::run() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    changed_.wait(lock,
+                  [this] { return closing_ || read_ - released_ < static_cast<int64_t>(kSlots); });
+    if (closing_) return;
+    const int64_t index = read_;
+    uint8_t* slot = slots_[static_cast<std::size_t>(index % kSlots)].get();
+    lock.unlock();
+    int16_t error = 0;
+    const int64_t n = os_read_at(fd_, slot, size_, index * static_cast<int64_t>(size_), error);
+    lock.lock();
+    lengths_[static_cast<std::size_t>(index % kSlots)] = n > 0 ? static_cast<std::size_t>(n) : 0;
+    read_ = index + 1;
+    const bool ended = n < static_cast<int64_t>(size_);  // the end of the file, or an error
+    if (ended) last_ = index;
+    changed_.notify_all();
+    if (ended) return;
   }
 }
 
-FileView::~FileView() {
-  os_unmap(data_, static_cast<std::size_t>(size_));
+std::span<const uint8_t> BlockReader::block_at(int64_t offset) {
+  if (offset < 0 || fd_ < 0) return {};
+  const int64_t index = offset / static_cast<int64_t>(size_);
+  // Most asks are for the block in use: they need no word with the reading thread.
+  if (index == current_) return current_bytes_;
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (index < released_) return {};  // let go already
+  released_ = index;
+  changed_.notify_all();
+  changed_.wait(lock, [&] { return read_ > index || (last_ >= 0 && last_ < index); });
+  current_ = index;
+  if (read_ <= index) return current_bytes_ = {};  // past the end
+  const std::size_t slot = static_cast<std::size_t>(index % kSlots);
+  return current_bytes_ = {slots_[slot].get(), lengths_[slot]};
 }
 
 BlockAppender::BlockAppender(Handle h) : handle_(h) {

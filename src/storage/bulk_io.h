@@ -1,13 +1,15 @@
 #pragma once
 // Large sequential input and output for the converters, which walk a whole packet file and
-// write an index of it: the input is looked at where the system keeps it instead of copied
-// out block by block, and the output is copied into the file by a thread of its own while the
-// next block is built.
+// write an index of it: the file is read, and the index written, by threads of their own while
+// the converter looks at one block and builds the next.
 
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
+#include <new>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -15,30 +17,43 @@
 
 namespace kelpo {
 
-// The bytes of an open file as they are when the view is made, mapped read-only. Only for the
-// program's own work files: a file cut short under a view ends the program.
-class FileView {
+// Reads an open file from its start in blocks of one size, from a thread of its own a few
+// blocks ahead of its caller: the copying out of the system's cache goes on while the caller
+// looks at the block before. The handle is read only through it while it lives; its position
+// is left as it was.
+class BlockReader {
  public:
-  FileView() = default;
-  // Empty when the file cannot be mapped (or is empty): the caller reads it instead.
-  static FileView of(Handle h);
-  FileView(FileView&& other) noexcept;
-  FileView& operator=(FileView&& other) noexcept;
-  FileView(const FileView&) = delete;
-  FileView& operator=(const FileView&) = delete;
-  ~FileView();
+  BlockReader(Handle h, std::size_t block_size);
+  BlockReader(const BlockReader&) = delete;
+  BlockReader& operator=(const BlockReader&) = delete;
+  ~BlockReader();
 
-  // Lets the mapping go from a thread of its own and leaves the view empty: unmapping a large
-  // view takes a while (35 MB: 0.6 ms) and nothing needs to wait for it.
-  void release_later();
-
-  bool empty() const { return data_ == nullptr; }
-  const uint8_t* data() const { return data_; }
-  int64_t size() const { return size_; }
+  // The block holding `offset` (blocks start at multiples of the block size): its bytes, fewer
+  // than the size for the last one, none past the end of the file or after a read error.
+  // Blocks are asked for in increasing order: asking for one lets every earlier one go.
+  std::span<const uint8_t> block_at(int64_t offset);
+  std::size_t block_size() const { return size_; }
 
  private:
-  const uint8_t* data_ = nullptr;
-  int64_t size_ = 0;
+  static constexpr std::size_t kSlots = 4;  // blocks read ahead at most, the one in use included
+  void run();
+
+  int fd_ = -1;
+  std::size_t size_;
+  struct AlignedDelete {
+    void operator()(uint8_t* p) const { ::operator delete[](p, std::align_val_t{64}); }
+  };
+  std::vector<std::unique_ptr<uint8_t[], AlignedDelete>> slots_;
+  std::vector<std::size_t> lengths_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int64_t read_ = 0;      // blocks read so far
+  int64_t released_ = 0;  // blocks the caller let go
+  int64_t last_ = -1;     // the block that ended the file, once read
+  bool closing_ = false;
+  int64_t current_ = -1;  // the caller's block, and its bytes
+  std::span<const uint8_t> current_bytes_;
+  std::thread worker_;
 };
 
 // Appends blocks to an open file from a thread of its own, at the handle's position. Until

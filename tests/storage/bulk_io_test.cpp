@@ -12,30 +12,38 @@
 namespace kelpo {
 namespace {
 
-TEST(FileView, ShowsTheBytesOfTheFileAndEmptyForNone) {
+TEST(BlockReader, BlocksComeInOrderWithTheFilesBytesAndNoneAfterTheEnd) {
   test::TempDir dir;
-  std::string bytes(300000, '\0');
+  std::string bytes(300001, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 13 + i / 7);
   dir.write("big.dat", bytes);
   dir.write("empty.dat", "");
+  for (const std::size_t size : {std::size_t{4096}, std::size_t{100000}, std::size_t{300001}}) {
+    File big = File::open(dir.file("big.dat").c_str(), kOpenRead);
+    BlockReader reader(big.get(), size);
+    std::string seen;
+    // Asked at every byte the blocks hold, and again for the block in use.
+    for (int64_t at = 0;; at += static_cast<int64_t>(size)) {
+      const auto block = reader.block_at(at + static_cast<int64_t>(size) / 2);
+      if (block.empty()) break;
+      EXPECT_EQ(reader.block_at(at).data(), block.data());
+      seen.append(reinterpret_cast<const char*>(block.data()), block.size());
+    }
+    EXPECT_EQ(seen, bytes) << size;
+    EXPECT_TRUE(reader.block_at(1'000'000).empty());
+    EXPECT_TRUE(reader.block_at(0).empty());  // let go before
+  }
+  // Skipping blocks skips them; a file that is a whole number of blocks ends in none.
   File big = File::open(dir.file("big.dat").c_str(), kOpenRead);
-  FileView view = FileView::of(big.get());
-  ASSERT_FALSE(view.empty());
-  ASSERT_EQ(view.size(), static_cast<int64_t>(bytes.size()));
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(view.data()), bytes.size()), bytes);
-  // Moved, the view goes with its bytes; the one left is empty.
-  FileView moved = std::move(view);
-  EXPECT_TRUE(view.empty());
-  EXPECT_EQ(moved.data()[299999], static_cast<uint8_t>(bytes[299999]));
-
-  // Let go later, the view is empty at once.
-  moved.release_later();
-  EXPECT_TRUE(moved.empty());
-  moved.release_later();
+  BlockReader reader(big.get(), 1000);
+  const auto far = reader.block_at(250'500);
+  ASSERT_EQ(far.size(), 1000u);
+  EXPECT_EQ(far[0], static_cast<uint8_t>(bytes[250'000]));
+  EXPECT_EQ(reader.block_at(300'000).size(), 1u);
 
   File empty = File::open(dir.file("empty.dat").c_str(), kOpenRead);
-  EXPECT_TRUE(FileView::of(empty.get()).empty());
-  EXPECT_TRUE(FileView::of(-1).empty());
+  EXPECT_TRUE(BlockReader(empty.get(), 512).block_at(0).empty());
+  EXPECT_TRUE(BlockReader(-1, 512).block_at(0).empty());
 }
 
 TEST(BlockAppender, BlocksLandInOrderAfterThePositionAndTheHandleGoesOnFromTheEnd) {
