@@ -12,6 +12,7 @@
 # (scratch directory, default $TMPDIR/kelpo-bench-data), KELPO_BENCH_RUNS (runs per figure,
 # default 5), KELPO_BENCH_PROGRAM (a build directory whose kelpo and tools/kelpo-setup the
 # whole-process figures run instead, e.g. an older build for figures from before a change),
+# KELPO_BENCH_ROUNDS (rounds of the whole-process figures, default 21 or more),
 # KELPO_BENCH_UNZIP (an unpack command for the benchmark homes instead of the one set-up writes,
 # e.g. "HOME/kelpo-unzip"; HOME stands for the home). Arguments are passed to kelpo-bench (for
 # example --benchmark_filter=open/qwk).
@@ -24,8 +25,9 @@ data=${KELPO_BENCH_DATA:-${TMPDIR:-/tmp}/kelpo-bench-data}
 runs=${KELPO_BENCH_RUNS:-5}
 export KELPO_BENCH_RUNS=$runs
 # Whole runs take milliseconds but now and then meet the system writing back earlier runs'
-# files: more of them keep the median steady.
-session_runs=$((2 * runs + 1))
+# files, and the machine's speed wanders from minute to minute: the whole-program figures take
+# at least 21 rounds (KELPO_BENCH_ROUNDS sets another number).
+session_runs=${KELPO_BENCH_ROUNDS:-$((2 * runs + 1 > 21 ? 2 * runs + 1 : 21))}
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELPO_BENCH=ON -DKELPO_TESTS=OFF \
   -DKELPO_SANITIZE=OFF >/dev/null
@@ -246,6 +248,15 @@ for set in $sets; do
           line = line "\t" f "\t" sprintf("%.6f", median(list, n[f])) "\t" peak[f] + 0 "\t" status[f] + 0
         }
         line = line "\t" sprintf("%.6f", median(marks, n["open"]))
+        # The same ratio within each round, then its median: runs side by side see the same
+        # machine, and a machine whose speed wanders from minute to minute moves the medians
+        # of separate figures apart.
+        delete list
+        for (i = 1; i <= n["open"]; i++) {
+          base = secs["unpack", i] + secs["files", i]
+          list[i] = base > 0 ? marks[i] / base : 0
+        }
+        line = line "\t" sprintf("%.4f", median(list, n["open"]))
         print line
       }' "$rounds" >>"$results"
   done
@@ -253,25 +264,28 @@ done
 
 # Fields: kind label messages, then label seconds peak-KB status for start (4-7), open (8-11),
 # read (12-15), the unpacker alone (16-19), the read of what it unpacked (20-23) and unzip
-# (24-27), then the time from start to the area list (28).
+# (24-27), then the time from start to the area list (28) and the median of each round's own
+# ratio of it to the baseline (29).
 awk -F'\t' '
   function ms(s) { return sprintf("%.1f ms", s * 1000) }
   BEGIN {
-    printf "%-26s %9s %9s %9s %9s %9s %9s %9s %7s %-14s %9s\n", "packet (messages)", "start",
-           "to areas", "whole", "unpacker", "unzip", "read", "baseline", "ratio", "target",
-           "area+view"
+    printf "%-26s %9s %9s %9s %9s %9s %9s %9s %7s %7s %-14s %9s\n", "packet (messages)",
+           "start", "to areas", "whole", "unpacker", "unzip", "read", "baseline", "ratio",
+           "paired", "target", "area+view"
   }
   {
     start = $5; whole = $9; read = $13; unpack = $17; files = $21; unzip = $25; open = $28
     base = unpack + files
     area = read - whole; if (area < 0) area = 0
     ratio = base > 0 ? open / base : 0
+    paired = $29
     target = ""
-    if (($2 == "50k" || $2 == "200k")) target = sprintf("<=1.15x %s", ratio <= 1.15 ? "met" : "MISSED")
+    if (($2 == "50k" || $2 == "200k")) target = sprintf("<=1.15x %s", paired <= 1.15 ? "met" : "MISSED")
     name = $1 " " $2 " (" $3 ")"
     if ($7 != 0 || $11 != 0 || $15 != 0 || $19 != 0) name = name " [exit " $7 "/" $11 "/" $15 "/" $19 "]"
-    printf "%-26s %9s %9s %9s %9s %9s %9s %9s %6.2fx %-14s %9s\n", name, ms(start), ms(open),
-           ms(whole), ms(unpack), ms(unzip), ms(files), ms(base), ratio, target, ms(area)
+    printf "%-26s %9s %9s %9s %9s %9s %9s %9s %6.2fx %6.2fx %-14s %9s\n", name, ms(start),
+           ms(open), ms(whole), ms(unpack), ms(unzip), ms(files), ms(base), ratio, paired, target,
+           ms(area)
   }' "$results"
 echo
 awk -F'\t' '
@@ -293,7 +307,8 @@ Times: start, whole and read are whole runs of the program (whole: the packet un
 opened, then left and the program ended); to areas is the same run from its start to the area
 list; area+view = read - whole. Baseline: the home's unpacker alone on the packet into an empty
 directory (unzip's time on the same archive beside it) plus one sequential read of every file it
-unpacked; ratio = to areas / baseline. Every figure is the median of rounds that run each once.
+unpacked; ratio = to areas / baseline, of the medians; paired = the median of that ratio within
+each round (the target's figure). Every figure is the median of rounds that run each once.
 Memory: the highest resident size of the open and read runs, its growth beyond the start run's,
 and that growth per message of the packet.
 EOF2
