@@ -110,7 +110,7 @@ void FolderListWindow::pack() {
   }
   if (result.unreadable > 0) {
     // Packing would drop them: the folder is left as it is, so that nothing is lost.
-    char text[160];
+    char text[256];  // room for the longest description
     std::snprintf(text, sizeof text,
                   "%u records of the folder can not be read;the folder is not packed - %s",
                   static_cast<unsigned>(result.unreadable), description());
@@ -187,7 +187,7 @@ uint32_t SentListWindow::view(uint32_t n) {
 }
 
 std::string SentListWindow::pack_report(const PackResult& result) const {
-  char text[120];
+  char text[256];  // room for the longest description
   if (!result.replaced)
     // A sent folder is always replaced; a pack that failed keeps it as it was.
     std::snprintf(text, sizeof text, "No record has removed from the folder - %s", description());
