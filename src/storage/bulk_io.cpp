@@ -75,6 +75,10 @@ BlockAppender::BlockAppender(Handle h) : handle_(h) {
   if (const OpenFile* f = file_layer_detail::open_file(h)) {
     fd_ = f->fd;
     start_ = f->position;
+    // Room for every block that can be given back (those queued, the one being written and
+    // the caller's): the writing thread then never allocates, so that running out of memory is
+    // only ever met on the caller's thread, where its handler may use the screen.
+    spare_.reserve(kWaiting + 2);
     worker_ = std::thread([this] { run(); });
   } else {
     finished_ = true;
