@@ -20,15 +20,6 @@ constexpr std::size_t kHeaderLineMax = 512;
 // shorter; the bound keeps a body of many "From " lines from being read over and over.
 constexpr int kConfirmLines = 1000;
 
-bool starts_nocase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i)
-    if (to_upper_char(static_cast<unsigned char>(text[i])) !=
-        to_upper_char(static_cast<unsigned char>(prefix[i])))
-      return false;
-  return true;
-}
-
 bool contains(const std::string& text, const char* needle) {
   return find_text_folded(needle, text.c_str()) >= 0;
 }

@@ -29,15 +29,6 @@ constexpr uint16_t kDigestPart = 2;
 constexpr uint16_t kDigestHead = 4;
 constexpr uint16_t kNews = 16;
 
-bool starts_nocase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i)
-    if (to_upper_char(static_cast<unsigned char>(text[i])) !=
-        to_upper_char(static_cast<unsigned char>(prefix[i])))
-      return false;
-  return true;
-}
-
 bool equals_nocase(std::string_view text, std::string_view other) {
   return text.size() == other.size() && starts_nocase(text, other);
 }

@@ -15,16 +15,6 @@ bool is_blank_char(char c) {
   return c == ' ' || c == '\t';
 }
 
-bool starts_with_nocase(const std::string& line, const char* prefix) {
-  const std::size_t n = std::strlen(prefix);
-  if (line.size() < n) return false;
-  for (std::size_t i = 0; i < n; ++i)
-    if (to_upper_char(static_cast<unsigned char>(line[i])) !=
-        to_upper_char(static_cast<unsigned char>(prefix[i])))
-      return false;
-  return true;
-}
-
 // The longest header block read from the text file for a digest's head (the length is a
 // 16-bit word).
 constexpr std::size_t kHeadBlockMax = 0xFFFF;
@@ -92,7 +82,7 @@ std::string RfcHeaderReader::value(const char* field) {
   rewind();
   std::string line;
   while (next_line(line)) {
-    if (!starts_with_nocase(line, field)) continue;
+    if (!starts_nocase(line, field)) continue;
     std::size_t at = std::strlen(field);
     while (at < line.size() && is_blank_char(line[at])) ++at;
     return line.substr(at);

@@ -275,6 +275,13 @@ int find_text(const char* needle, const char* text) {
   return find_with(needle, text, identity_map(), false);
 }
 
+bool starts_nocase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i)
+    if (upper_map[byte(text[i])] != upper_map[byte(prefix[i])]) return false;
+  return true;
+}
+
 int find_text_folded(const char* needle, const char* text) {
   return find_with(needle, text, fold_map, false);
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace kelpo {
 
@@ -46,6 +47,8 @@ char* fill_text(char* text, char c);
 int find_text(const char* needle, const char* text);
 int find_text_folded(const char* needle, const char* text);
 int find_last(const char* needle, const char* text);
+// Whether `text` begins with `prefix`, letters compared through upper_map.
+bool starts_nocase(std::string_view text, std::string_view prefix);
 // "*" any run, "?" any one character; without `exact` through upper_map. 1 on a match.
 int wildcard_match(const char* pattern, const char* name, bool exact);
 int compare_folded(const char* a, const char* b);  // <0, 0, >0 through fold_map
